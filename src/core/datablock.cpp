@@ -1,0 +1,170 @@
+// Separator choice, end-of-data repair and the row and field scanners.
+#include "datablock.h"
+
+#include <cstring>
+
+#include "frame.h"
+
+namespace zav {
+
+char TAB[5];
+char CR[5];
+const int32_t VER = 1;
+HINSTANCE ZavLib_hInst = 0;
+
+namespace {
+
+inline bool IsLineEnd(const char *p) { return p[0] == '\r' && p[1] == '\n'; }
+inline bool IsSep(const char *p) {
+  return static_cast<unsigned char>(*p) == Separator();
+}
+
+}  // namespace
+
+void FilterInit(const char *Sep) {
+  if (Sep == nullptr || Sep[0] == 0 || lstrcmp(Sep, "\\t") == 0)
+    TAB[0] = '\t';
+  else
+    TAB[0] = Sep[0];
+  TAB[1] = 0;
+  std::memcpy(CR, "\r\n", 3);
+}
+
+bool CheckEndOfFile(char *lpData, int32_t size) {
+  if (lpData == nullptr || lpData[0] == 0) return true;
+  const int32_t end = static_cast<int32_t>(std::strlen(lpData));
+  int32_t q = end - 1;
+  while (q > 0 && (lpData[q] == ' ' || lpData[q] == '\t')) --q;
+  if (lpData[q] == '\n') return true;
+  if (q == 0 && (lpData[0] == ' ' || lpData[0] == '\t')) return true;
+  // CR at q+1, LF at q+2, and a zero after the LF when it lands on or past
+  // the old terminating zero.
+  const int32_t last = q + 2 >= end ? q + 3 : q + 2;
+  if (last >= size) return false;
+  lpData[q + 1] = '\r';
+  lpData[q + 2] = '\n';
+  if (q + 2 >= end) lpData[q + 3] = 0;
+  return true;
+}
+
+int32_t FilterGetDataNbCol(const char *lpData) {
+  if (lpData == nullptr) return 0;
+  int32_t seps = 0;
+  for (const char *p = lpData; *p != 0; ++p) {
+    if (IsSep(p))
+      ++seps;
+    else if (IsLineEnd(p))
+      return seps + 1;
+  }
+  return seps;
+}
+
+int32_t FindCellSize(const char *lpData) {
+  if (lpData == nullptr) return 0;
+  const char *p = lpData;
+  while (*p != 0 && !IsSep(p) && !IsLineEnd(p)) ++p;
+  return static_cast<int32_t>(p - lpData);
+}
+
+const char *GoToFilterCurCol1(const char *lpData, int32_t col, int32_t *lpSize) {
+  int32_t count = 0;
+  const char *result = nullptr;
+  if (lpData != nullptr && col == 1) {
+    result = lpData;
+  } else if (lpData != nullptr) {
+    int32_t field = 1;
+    for (const char *p = lpData; *p != 0; ++p) {
+      if (IsSep(p)) {
+        ++count;
+        if (++field == col) {
+          result = p + 1;
+          break;
+        }
+      } else if (IsLineEnd(p)) {
+        break;
+      } else {
+        ++count;
+      }
+    }
+  }
+  if (lpSize != nullptr) *lpSize = count;
+  return result;
+}
+
+const char *GoToFilterCurCol(const char *lpData, int32_t col) {
+  return GoToFilterCurCol1(lpData, col, nullptr);
+}
+
+const char *GoToFilterNextLine1(const char *lpData, int32_t *lpSize) {
+  int32_t count = 0;
+  const char *result = nullptr;
+  if (lpData != nullptr) {
+    for (const char *p = lpData; *p != 0; ++p) {
+      if (!IsSep(p) && IsLineEnd(p)) {
+        result = p + 2;
+        break;
+      }
+    }
+    count = result != nullptr ? static_cast<int32_t>(result - lpData)
+                              : static_cast<int32_t>(std::strlen(lpData));
+  }
+  if (lpSize != nullptr) *lpSize = count;
+  return result;
+}
+
+const char *GoToFilterNextLine(const char *lpData) {
+  return GoToFilterNextLine1(lpData, nullptr);
+}
+
+const char *GoToEndOfLine(const char *lpData, int32_t *lpSize) {
+  int32_t count = 0;
+  const char *result = nullptr;
+  if (lpData != nullptr) {
+    const char *p = lpData;
+    for (; *p != 0; ++p) {
+      if (!IsSep(p) && IsLineEnd(p)) {
+        result = p;
+        break;
+      }
+    }
+    count = static_cast<int32_t>(p - lpData) + (result != nullptr ? 1 : 0);
+  }
+  if (lpSize != nullptr) *lpSize = count;
+  return result;
+}
+
+int32_t RowsLength(const char *lpData, int32_t length) {
+  if (lpData == nullptr || Separator() == '\r') return 0;
+  for (int32_t i = length - 2; i >= 0; --i)
+    if (lpData[i] == '\r' && lpData[i + 1] == '\n') return i + 2;
+  return 0;
+}
+
+void DeleteLeadingBlank(char *p) {
+  size_t lead = 0;
+  while (p[lead] == ' ') ++lead;
+  if (lead > 0) std::memmove(p, p + lead, std::strlen(p + lead) + 1);
+}
+
+void DeleteTrailBlank(char *p) {
+  size_t n = std::strlen(p);
+  while (n > 0 && p[n - 1] == ' ') p[--n] = 0;
+}
+
+void MemCopy(char *lpDest, const char *lpSorc, int32_t size) {
+  if (size > 0) std::memmove(lpDest, lpSorc, static_cast<size_t>(size));
+}
+
+void ShowMessage(const char *text) { MessageBox(0, text, nullptr, MB_OK); }
+void ErrMsg() { MessageBox(0, kMemoryError, "error", MB_OK); }
+void NoFitMsg() { ShowMessage(kNoFit); }
+
+bool ValidBlock(const char *lpData, int32_t size) {
+  if (lpData != nullptr && size > 0 &&
+      std::memchr(lpData, 0, static_cast<size_t>(size)) != nullptr)
+    return true;
+  ShowMessage(kInvalidBlock);
+  return false;
+}
+
+}  // namespace zav

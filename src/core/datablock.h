@@ -1,0 +1,53 @@
+// The data block: the host's table as zero-terminated text, rows ended by
+// CR LF, fields split by the one separator byte held in TAB.
+//
+// At each byte the scanners test, in this order: the terminating zero, the
+// separator, a CR followed by LF. A lone CR or LF is cell content, and a
+// separator equal to CR turns every CR into a field break. Bytes after the
+// last CR LF belong to no row.
+#ifndef ZAV_CORE_DATABLOCK_H
+#define ZAV_CORE_DATABLOCK_H
+
+#include <cstdint>
+
+#include "platform.h"
+
+namespace zav {
+
+// The current separator as a one-character text, and the line end CR LF.
+// Set by FilterInit at the start of every table operation.
+extern char TAB[5];
+extern char CR[5];
+extern const int32_t VER;
+extern HINSTANCE ZavLib_hInst;
+
+inline unsigned char Separator() { return static_cast<unsigned char>(TAB[0]); }
+
+// "" (or nullptr) and the two characters \t give TAB; otherwise the first
+// byte of Sep is the separator.
+void FilterInit(const char *Sep);
+
+// Makes the last row end with CR LF, replacing trailing blanks (spaces and
+// tabs) or appending. Returns false, writing nothing, when the repaired text
+// and its zero would not fit in `size` bytes.
+bool CheckEndOfFile(char *lpData, int32_t size);
+
+int32_t FilterGetDataNbCol(const char *lpData);
+int32_t FindCellSize(const char *lpData);
+const char *GoToFilterCurCol(const char *lpData, int32_t col);
+const char *GoToFilterCurCol1(const char *lpData, int32_t col, int32_t *lpSize);
+const char *GoToFilterNextLine(const char *lpData);
+const char *GoToFilterNextLine1(const char *lpData, int32_t *lpSize);
+const char *GoToEndOfLine(const char *lpData, int32_t *lpSize);
+
+// Length of the text that holds whole rows: the offset just after the last
+// CR LF that the scanners see as a line end (0 when there is none).
+int32_t RowsLength(const char *lpData, int32_t length);
+
+void DeleteLeadingBlank(char *p);  // spaces only
+void DeleteTrailBlank(char *p);    // spaces only
+void MemCopy(char *lpDest, const char *lpSorc, int32_t size);
+
+}  // namespace zav
+
+#endif  // ZAV_CORE_DATABLOCK_H

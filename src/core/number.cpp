@@ -1,0 +1,123 @@
+// Number conversions (rules in number.h).
+//
+// atof reads the prefix once. Up to 19 significant digits with a decimal
+// exponent of at most 22 either way are exact in double arithmetic (the
+// mantissa below 2^53), which covers nearly every table cell; anything else
+// is handed to std::from_chars, which rounds correctly and ignores the
+// locale.
+#include "number.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace zav {
+
+namespace {
+
+inline bool More(const char *p, const char *end) {
+  return (end == nullptr || p < end) && *p != 0;
+}
+
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+inline bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+}  // namespace
+
+double ParseNumber(const char *p, const char *end) {
+  while (More(p, end) && IsSpace(*p)) ++p;
+  bool negative = false;
+  if (More(p, end) && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  const char *digits = p;
+  uint64_t mantissa = 0;
+  int significant = 0;   // digits taken into the mantissa
+  int64_t exp10 = 0;     // decimal exponent of the mantissa
+  int64_t magnitude = 0;  // position of the first nonzero digit, for range errors
+  bool seen_digit = false, seen_nonzero = false, dropped = false;
+  auto digit = [&](char c, bool fraction) {
+    seen_digit = true;
+    if (!seen_nonzero && c == '0') {
+      if (fraction) --exp10, --magnitude;
+      return;
+    }
+    if (!seen_nonzero) seen_nonzero = true;
+    if (!fraction) ++magnitude;
+    if (significant < 19) {
+      mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+      ++significant;
+      if (fraction) --exp10;
+    } else {
+      if (c != '0') dropped = true;
+      if (!fraction) ++exp10;
+    }
+  };
+  while (More(p, end) && IsDigit(*p)) digit(*p++, false);
+  if (More(p, end) && *p == '.') {
+    ++p;
+    while (More(p, end) && IsDigit(*p)) digit(*p++, true);
+  }
+  if (!seen_digit) return 0.0;
+  const char *number_end = p;
+  int64_t exponent = 0;
+  if (More(p, end) && (*p == 'e' || *p == 'E' || *p == 'd' || *p == 'D')) {
+    const char *q = p + 1;
+    bool exp_negative = false;
+    if (More(q, end) && (*q == '+' || *q == '-')) exp_negative = *q++ == '-';
+    if (More(q, end) && IsDigit(*q)) {
+      while (More(q, end) && IsDigit(*q)) {
+        if (exponent < 100000000) exponent = exponent * 10 + (*q - '0');
+        ++q;
+      }
+      if (exp_negative) exponent = -exponent;
+      number_end = q;
+    }
+  }
+  double value;
+  const int64_t e = exp10 + exponent;
+  if (!seen_nonzero) {
+    value = 0.0;
+  } else if (!dropped && mantissa <= (uint64_t{1} << 53) && e >= -22 && e <= 22) {
+    value = e >= 0 ? static_cast<double>(mantissa) * kPow10[e]
+                   : static_cast<double>(mantissa) / kPow10[-e];
+  } else {
+    std::string text(digits, number_end);
+    for (char &c : text)
+      if (c == 'd' || c == 'D') c = 'e';
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (r.ec == std::errc::result_out_of_range)
+      value = magnitude + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+  }
+  return negative ? -value : value;
+}
+
+int32_t ParseLong(const char *p, const char *end) {
+  while (More(p, end) && IsSpace(*p)) ++p;
+  bool negative = false;
+  if (More(p, end) && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  int64_t v = 0;
+  while (More(p, end) && IsDigit(*p)) {
+    if (v <= int64_t{INT32_MAX} + 1) v = v * 10 + (*p - '0');
+    ++p;
+  }
+  if (negative) v = -v;
+  if (v > INT32_MAX) return INT32_MAX;
+  if (v < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+int FormatFixed(double value, char *out) {
+  const auto r = std::to_chars(out, out + kFixedMax, value, std::chars_format::fixed, 6);
+  *r.ptr = 0;
+  return static_cast<int>(r.ptr - out);
+}
+
+}  // namespace zav

@@ -1,0 +1,53 @@
+// The one forward pass that finds the separators and line ends of a data
+// block, shared by the index builders.
+//
+// Calls on_sep(pos) for every separator and on_eol(pos) for every CR LF (pos
+// of the CR) in [0, end), in text order, with the scanners' precedence: a
+// separator wins over CR LF, and the LF of a line end is consumed. `end` must
+// lie just after a line end (RowsLength), so p[pos + 1] is always readable.
+// Sixteen bytes are classified at a time where SSE2 is there.
+#ifndef ZAV_CORE_SCAN_H
+#define ZAV_CORE_SCAN_H
+
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace zav {
+
+template <class OnSep, class OnEol>
+inline void ScanFields(const unsigned char *p, int32_t end, unsigned char sep,
+                       OnSep &&on_sep, OnEol &&on_eol) {
+  int32_t resume = 0;  // first position not consumed by a line end
+  auto visit = [&](int32_t pos) {
+    if (pos < resume) return;
+    if (p[pos] == sep) {
+      on_sep(pos);
+    } else if (p[pos] == '\r' && p[pos + 1] == '\n') {
+      on_eol(pos);
+      resume = pos + 2;
+    }
+  };
+  int32_t i = 0;
+#if defined(__SSE2__)
+  const __m128i vsep = _mm_set1_epi8(static_cast<char>(sep));
+  const __m128i vcr = _mm_set1_epi8('\r');
+  for (; i + 16 <= end; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(v, vsep), _mm_cmpeq_epi8(v, vcr))));
+    while (mask != 0) {
+      visit(i + __builtin_ctz(mask));
+      mask &= mask - 1;
+    }
+  }
+#endif
+  for (; i < end; ++i)
+    if (p[i] == sep || p[i] == '\r') visit(i);
+}
+
+}  // namespace zav
+
+#endif  // ZAV_CORE_SCAN_H
