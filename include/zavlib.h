@@ -93,6 +93,35 @@ ZAVAPI double ZAVGETMIN_C(char *lpData, int32_t size, int32_t SRow,
 
 /* ---- SQL-like filter --------------------------------------------------- */
 
+/* Filters the block in place, in this order: keeps the rows whose cell in
+ * the `Where` column satisfies the condition, orders them by the `Order` key,
+ * rebuilds every row from the `Select` columns, and drops repeated rows when
+ * `Select` begins with the word distinct. Column references are 1-based
+ * numbers and always name the columns of the block as passed.
+ *   Where:  COL OP VALUE with OP one of = > < >= <= <> (no space inside the
+ *           operator); a VALUE in single quotes is compared as text (byte
+ *           order, case-sensitive, cell cut at 400 bytes and not trimmed),
+ *           any other as a number. Rows lacking the column stay; "==", "=>"
+ *           and ">>" keep no row that has the column.
+ *   Order:  COL, COL TYPE, COL desc or COL desc TYPE, TYPE being integer,
+ *           float or numeric (default text); only the key before the first
+ *           comma counts. Integer and float keys of value 0 compare equal to
+ *           every key; rows lacking the key column follow the others in
+ *           their order. The text is trimmed of spaces in the caller's
+ *           buffer.
+ *   Select: [distinct] followed by * (all columns) or COL,COL,...; items
+ *           that are not numbers are dropped, a column may repeat, and a
+ *           column a row lacks gives an empty field.
+ * `Columns` is not interpreted. Returns the number of result columns, or 0:
+ * "memory error" when the first work block cannot be had, "result does not
+ * fit in buffer" when the projected rows would not fit in `size` (the block
+ * is then as it was after the end repair), and a message naming the clause
+ * when an order-by word, a select item or the where column is longer than
+ * 299 characters or the where value longer than 400 (the block unchanged). */
+ZAVAPI int32_t ZAVSQLFILTER_C(char *lpData, int32_t size, const char *Select,
+                              char *Order, const char *Where, const char *Sep,
+                              const char *Columns);
+
 /* ---- string search ------------------------------------------------------ */
 
 /* ---- row and column insertion, transpose, template fill ------------------ */

@@ -1,0 +1,127 @@
+// The distinct stage: drops every row (bytes up to and including its CR LF)
+// that equals an earlier row byte for byte, keeping the first occurrence in
+// its place. The kept rows are found through a hash table of the rows kept
+// so far, so the cost is linear in the number of rows; rows are only
+// compared byte by byte when their hashes and lengths agree.
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "block.h"
+#include "frame.h"
+#include "sqlfilter.h"
+
+namespace zav {
+
+namespace {
+
+inline uint64_t Load64(const unsigned char *p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+inline uint64_t Mix(uint64_t h) {
+  h ^= h >> 32;
+  h *= 0xd6e8feb86659fd93ULL;
+  h ^= h >> 32;
+  return h;
+}
+
+uint64_t HashRow(const unsigned char *p, int32_t len) {
+  uint64_t h = 0x9e3779b97f4a7c15ULL ^ static_cast<uint64_t>(len);
+  int32_t i = 0;
+  for (; i + 8 <= len; i += 8) h = Mix(h ^ Load64(p + i)) + 0x632be59bd9b4e019ULL;
+  uint64_t tail = 0;
+  for (int32_t k = 0; i < len; ++i, k += 8) tail |= static_cast<uint64_t>(p[i]) << k;
+  return Mix(h ^ tail ^ 0xa0761d6478bd642fULL);
+}
+
+// Open addressing over the rows kept in the work block.
+class RowSet {
+ public:
+  explicit RowSet(const char *rows) : rows_(reinterpret_cast<const unsigned char *>(rows)) {
+    slots_.assign(1024, Slot{});
+  }
+  // True when an equal row is kept already; otherwise remembers the row
+  // that will be kept at `offset`.
+  bool Seen(const unsigned char *p, int32_t len, int32_t offset) {
+    const uint64_t h = HashRow(p, len);
+    size_t mask = slots_.size() - 1;
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+      Slot &s = slots_[i];
+      if (s.len == 0) break;
+      if (s.hash == h && s.len == len &&
+          std::memcmp(rows_ + s.offset, p, static_cast<size_t>(len)) == 0)
+        return true;
+    }
+    if ((count_ + 1) * 2 > slots_.size()) Grow();
+    mask = slots_.size() - 1;
+    size_t i = h & mask;
+    while (slots_[i].len != 0) i = (i + 1) & mask;
+    slots_[i] = Slot{h, offset, len};
+    ++count_;
+    return false;
+  }
+
+ private:
+  struct Slot {
+    uint64_t hash = 0;
+    int32_t offset = 0;
+    int32_t len = 0;  // 0: free (a row is at least its CR LF)
+  };
+  void Grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    const size_t mask = slots_.size() - 1;
+    for (const Slot &s : old) {
+      if (s.len == 0) continue;
+      size_t i = s.hash & mask;
+      while (slots_[i].len != 0) i = (i + 1) & mask;
+      slots_[i] = s;
+    }
+  }
+  const unsigned char *rows_;
+  std::vector<Slot> slots_;
+  size_t count_ = 0;
+};
+
+}  // namespace
+
+int32_t GetLineSize(const char *lpData, int32_t Offset) {
+  const char *p = lpData + Offset;
+  for (const char *q = p; *q != 0; ++q) {
+    q = std::strchr(q, '\r');
+    if (q == nullptr) return 0;
+    if (q[1] == '\n') return static_cast<int32_t>(q + 2 - p);
+  }
+  return 0;
+}
+
+int16_t ProcessDistinct(char *lpData, int32_t size) {
+  GlobalBlock work = GlobalBlock::Alloc(static_cast<uint32_t>(size));
+  if (!work) {
+    ErrMsg();
+    return 1;
+  }
+  char *out = work.Lock();
+  const int32_t old_length = static_cast<int32_t>(std::strlen(lpData));
+  try {
+    RowSet kept(out);
+    int32_t n = 0;
+    for (int32_t offset = 0, len; (len = GetLineSize(lpData, offset)) > 0; offset += len) {
+      const auto *row = reinterpret_cast<const unsigned char *>(lpData + offset);
+      if (kept.Seen(row, len, n)) continue;
+      std::memcpy(out + n, row, static_cast<size_t>(len));
+      n += len;
+    }
+  } catch (const std::bad_alloc &) {
+    ErrMsg();
+    return 1;
+  }
+  // The kept rows, then zeros up to where the old text ended.
+  std::memcpy(lpData, out, static_cast<size_t>(old_length));
+  return 1;
+}
+
+}  // namespace zav

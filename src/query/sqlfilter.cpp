@@ -1,0 +1,309 @@
+// The filter's driver and the parsing of its three clauses.
+//
+// Clause grammar (column references are 1-based decimal numbers, read by
+// the atol rule):
+//   where    COL OP VALUE   OP is the first of < > = with a following = or >
+//                           as its second character; VALUE is the rest, and
+//                           a VALUE in single quotes is compared as text
+//   order by COL [desc] [TYPE] [, ...]   only the first key counts; words
+//                           split at spaces; with two words the second is
+//                           desc, integer, float or numeric; with three,
+//                           the second may be desc and the third the type
+//   select   [distinct] * | COL {, COL}  items that read as 0 are dropped
+//
+// The driver runs where on the block as passed, then order by, then strips
+// distinct from the select list and normalises it, projects, and finally
+// removes repeated rows. A scratch block carries the where value and then
+// the select text. Clause texts longer than the fixed limits (299
+// characters for a word, an item or the where column, 400 for the where
+// value) refuse the call before anything is changed. When the projection
+// would not fit in the caller's buffer the call is refused, also before
+// anything is changed.
+#include "sqlfilter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "block.h"
+#include "datablock.h"
+#include "frame.h"
+#include "number.h"
+
+namespace zav {
+
+namespace {
+
+inline bool IsOperatorChar(char c) { return c == '<' || c == '>' || c == '='; }
+
+void Trim(char *text) {
+  DeleteLeadingBlank(text);
+  DeleteTrailBlank(text);
+}
+
+// The words of an order-by key, split at runs of spaces.
+std::vector<std::string> SplitWords(const char *key) {
+  std::vector<std::string> words;
+  for (const char *p = key; *p != 0;) {
+    while (*p == ' ') ++p;
+    if (*p == 0) break;
+    const char *start = p;
+    while (*p != 0 && *p != ' ') ++p;
+    words.emplace_back(start, p);
+  }
+  return words;
+}
+
+// The first order-by key of an already trimmed clause, trimmed.
+std::string FirstKey(const char *order) {
+  std::string key(order, std::strcspn(order, ","));
+  key.push_back(0);
+  Trim(key.data());
+  key.resize(std::strlen(key.c_str()));
+  return key;
+}
+
+// The select text as the select stage will see it: trimmed, distinct
+// removed.
+std::string SelectList(const char *select) {
+  std::string text(select);
+  text.push_back(0);
+  Trim(text.data());
+  SubtractDistinct(text.data());
+  text.resize(std::strlen(text.c_str()));
+  return text;
+}
+
+inline bool Projects(const std::string &list) { return !list.empty() && list[0] != '*'; }
+
+// The message for a clause text beyond the fixed limits, or nullptr.
+const char *ClauseTooLong(const char *Select, const char *Order, const char *Where) {
+  int32_t at, length;
+  if (FindWhereOperator(Where, &at, &length)) {
+    if (at > kClauseWordMax) return "where column longer than 299 characters";
+    if (lstrlen(Where + at + length) > kWhereValueMax)
+      return "where value longer than 400 characters";
+  }
+  std::string order(Order);
+  order.push_back(0);
+  Trim(order.data());
+  const std::vector<std::string> words = SplitWords(FirstKey(order.c_str()).c_str());
+  for (size_t i = 0; i < words.size() && i < 3; ++i)
+    if (words[i].size() > static_cast<size_t>(kClauseWordMax))
+      return "order by word longer than 299 characters";
+  const std::string list = SelectList(Select);
+  if (Projects(list)) {
+    size_t start = 0;
+    for (;;) {
+      const size_t comma = list.find(',', start);
+      const size_t end = comma == std::string::npos ? list.size() : comma;
+      if (end - start > static_cast<size_t>(kClauseWordMax))
+        return "select item longer than 299 characters";
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+  }
+  return nullptr;
+}
+
+// The projection that the select stage will make, for the fit check.
+Projection PlannedProjection(const char *Select) {
+  const std::string list = SelectList(Select);
+  if (!Projects(list)) return Projection{};
+  Projection p;
+  p.active = true;
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = list.find(',', start);
+    const std::string item =
+        list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    if (const int32_t c = MatchCol(nullptr, item.c_str()); c != 0) p.cols.push_back(c);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return p;
+}
+
+}  // namespace
+
+int32_t MatchCol(const char * /*Columns*/, const char *name) { return ZavAtol(name); }
+
+int16_t IsQuoteString(char *text) {
+  const size_t n = std::strlen(text);
+  if (n < 2 || text[0] != '\'' || text[n - 1] != '\'') return 0;
+  std::memmove(text, text + 1, n - 2);
+  text[n - 2] = 0;
+  return 1;
+}
+
+bool FindWhereOperator(const char *Where, int32_t *at, int32_t *length) {
+  const char *p = Where;
+  while (*p != 0 && !IsOperatorChar(*p)) ++p;
+  if (*p == 0 || p[1] == 0) return false;
+  *at = static_cast<int32_t>(p - Where);
+  *length = p[1] == '=' || p[1] == '>' ? 2 : 1;
+  return true;
+}
+
+int16_t ParseWhereClause(const char *Columns, const char *Where, int32_t *lpCol, char *Op,
+                         char *Value) {
+  GlobalBlock work = GlobalBlock::Alloc(static_cast<uint32_t>(lstrlen(Where)) + 100);
+  if (!work) {
+    ErrMsg();
+    return 0;
+  }
+  char *column = work.Lock();
+  int32_t at, length;
+  if (!FindWhereOperator(Where, &at, &length)) return 0;
+  std::memcpy(column, Where, static_cast<size_t>(at));
+  std::memcpy(Op, Where + at, static_cast<size_t>(length));
+  Op[length] = 0;
+  lstrcpy(Value, Where + at + length);
+  const int32_t col = MatchCol(Columns, column);
+  if (col == 0) return 0;
+  *lpCol = col;
+  return 1;
+}
+
+void ParseOrderBy(const char *Columns, char *Order, int32_t *lpCol, int16_t *lpAced,
+                  int16_t *lpType) {
+  *lpAced = 1;
+  *lpType = 1;
+  *lpCol = 0;
+  Trim(Order);
+  if (Order[0] == 0) return;
+  GlobalBlock work = GlobalBlock::Alloc(static_cast<uint32_t>(lstrlen(Order)) + 100);
+  if (!work) {
+    ErrMsg();
+    return;
+  }
+  char *key = work.Lock();
+  lstrcpy(key, Order);
+  if (char *comma = std::strchr(key, ','); comma != nullptr) *comma = 0;
+  Trim(key);
+  if (key[0] == 0) return;
+  const std::vector<std::string> words = SplitWords(key);
+  const int32_t col = MatchCol(Columns, words[0].c_str());
+  if (col == 0) return;
+  *lpCol = col;
+  auto is = [&](size_t i, const char *keyword) {
+    return lstrcmpi(words[i].c_str(), keyword) == 0;
+  };
+  if (words.size() == 2) {
+    if (is(1, "desc"))
+      *lpAced = 0;
+    else if (is(1, "integer"))
+      *lpType = 2;
+    else if (is(1, "float") || is(1, "numeric"))
+      *lpType = 3;
+  } else if (words.size() == 3) {
+    if (is(1, "desc")) *lpAced = 0;
+    if (is(2, "integer"))
+      *lpType = 2;
+    else if (is(2, "float") || is(2, "numeric"))
+      *lpType = 3;
+  }
+}
+
+int16_t SubtractDistinct(char *lpInfo) {
+  Trim(lpInfo);
+  if (lstrcmpi(lpInfo, "distinct") == 0) {
+    lpInfo[0] = 0;
+    return 1;
+  }
+  const size_t blank = std::strcspn(lpInfo, " \t");
+  if (lpInfo[blank] == 0) return 0;
+  const char saved = lpInfo[blank];
+  lpInfo[blank] = 0;
+  const bool distinct = lstrcmpi(lpInfo, "distinct") == 0;
+  lpInfo[blank] = saved;
+  if (!distinct) return 0;
+  char *rest = lpInfo + blank + 1;
+  while (*rest == ' ') ++rest;
+  std::memmove(lpInfo, rest, std::strlen(rest) + 1);
+  return 1;
+}
+
+int32_t GetSelectNbCol(const char *lpInfo) {
+  return 1 + static_cast<int32_t>(std::count(lpInfo, lpInfo + std::strlen(lpInfo), ','));
+}
+
+int32_t ZavSqlFilter_C(char *lpData, int32_t size, const char *Select, char *Order,
+                       const char *Where, const char *Sep, const char *Columns) {
+  WaitCursor wait;
+  if (!ValidBlock(lpData, size)) return 0;
+  if (Select == nullptr) Select = "";
+  if (Where == nullptr) Where = "";
+  if (Columns == nullptr) Columns = "";
+  char no_order[1] = {0};
+  if (Order == nullptr) Order = no_order;
+  FilterInit(Sep);
+  if (const char *message = ClauseTooLong(Select, Order, Where)) {
+    ShowMessage(message);
+    return 0;
+  }
+  if (!CheckEndOfFile(lpData, size)) {
+    NoFitMsg();
+    return 0;
+  }
+  const int32_t longest = std::max({lstrlen(Select), lstrlen(Columns), lstrlen(Where)});
+  GlobalBlock scratch_block = GlobalBlock::Alloc(static_cast<uint32_t>(longest) + 1000);
+  if (!scratch_block) {
+    ErrMsg();
+    return 0;
+  }
+  char *scratch = scratch_block.Lock();
+
+  // Where, with the check that the projection will fit the kept rows.
+  const Projection planned = PlannedProjection(Select);
+  bool checked = false;
+  int32_t Col = 0;
+  char Op[30] = {0};
+  if (ParseWhereClause(Columns, Where, &Col, Op, scratch) != 0) {
+    const StageResult r = ProcessWhere(lpData, size, Col, Op, scratch, planned);
+    if (r == StageResult::kNoFit) {
+      NoFitMsg();
+      return 0;
+    }
+    checked = r == StageResult::kDone;
+  }
+  if (planned.active && !checked && ProjectedLength(lpData, planned) + 1 > size) {
+    NoFitMsg();
+    return 0;
+  }
+
+  lstrcpy(scratch, Select);
+  Trim(scratch);
+
+  // Order by.
+  Col = 0;
+  int16_t aced = 1, datatype = 1;
+  ParseOrderBy(Columns, Order, &Col, &aced, &datatype);
+  if (Col > 0) {
+    Index index(BuildSortFilterDataIndex(lpData, Col));
+    if (!index) {
+      ErrMsg();  // the index builder has shown it once already
+      return 0;
+    }
+    OrderByProc(lpData, size, index.view(), Col, aced, datatype);
+  }
+
+  // Select.
+  const int16_t Distinct = SubtractDistinct(scratch);
+  int32_t RES;
+  if (scratch[0] == 0 || scratch[0] == '*') {
+    RES = FilterGetDataNbCol(lpData);
+  } else {
+    PerpareSelectCol(Columns, scratch);
+    RES = GetSelectNbCol(scratch);
+    if (SelectData(lpData, size, scratch) == StageResult::kNoFit) {
+      NoFitMsg();
+      return 0;
+    }
+  }
+
+  if (Distinct != 0) ProcessDistinct(lpData, size);
+  return RES;
+}
+
+}  // namespace zav
