@@ -22,6 +22,8 @@ build: deps
 demo: build
 	@echo "== $(EXAMPLE): sum, average, maximum and minimum of the units (column 4, rows 2 on)"
 	@for op in sum avg max min; do printf '%-4s ' $$op; $(ZAV) $$op --rows 2:1000 --cols 4:4 $(EXAMPLE); done
+	@echo "== $(EXAMPLE): product, region and revenue of the sales above 500 units, highest revenue first (zav sql)"
+	@$(ZAV) sql --header --where "4>500" --order "5 desc float" --select "3,1,5" $(EXAMPLE) | head -6
 
 test: test-release test-asan test-host fuzz
 
