@@ -10,9 +10,10 @@
 // Keys: text keys are their first 400 bytes compared in byte order;
 // integer keys the atol of their first 250 bytes, float keys the atof of
 // them. An integer or float key of value 0 compares equal to every key.
-// Each key is converted once, before sorting, into a small record (a
-// number, or an 8-byte big-endian prefix with the text's extent), so that a
-// comparison is a few instructions.
+// Each key is converted once, before sorting: integer keys into their
+// value, text and float keys into their rank among the distinct keys (equal
+// keys, equal rank; a float key of value 0 ranks 0 and keeps the rule
+// above), so that the sort compares and moves 8-byte words.
 //
 // Rows that lack the key field have no record: they follow the sorted rows
 // in the order they had. The block is rewritten once, at the end.
@@ -39,10 +40,6 @@ struct TextKey {
 };
 struct IntKey {
   int32_t value;
-  int32_t rec;
-};
-struct FloatKey {
-  double value;
   int32_t rec;
 };
 
@@ -80,6 +77,34 @@ inline int CompareText(const TextKey &a, const TextKey &b) {
   return (a.len > b.len) - (a.len < b.len);
 }
 
+// Sorts the keys, and the records beside them, by 16-bit digits from the
+// lowest; digits that every key shares are skipped.
+void RadixSort(std::vector<uint64_t> &keys, std::vector<uint32_t> &recs) {
+  const size_t n = keys.size();
+  if (n < 2) return;
+  std::vector<uint64_t> keys2(n);
+  std::vector<uint32_t> recs2(n);
+  std::vector<uint32_t> count(65536);
+  for (int shift = 0; shift < 64; shift += 16) {
+    std::fill(count.begin(), count.end(), 0u);
+    for (size_t i = 0; i < n; ++i) ++count[(keys[i] >> shift) & 0xffff];
+    if (count[(keys[0] >> shift) & 0xffff] == n) continue;
+    uint32_t sum = 0;
+    for (uint32_t &c : count) {
+      const uint32_t here = c;
+      c = sum;
+      sum += here;
+    }
+    for (size_t i = 0; i < n; ++i) {
+      const uint32_t at = count[(keys[i] >> shift) & 0xffff]++;
+      keys2[at] = keys[i];
+      recs2[at] = recs[i];
+    }
+    keys.swap(keys2);
+    recs.swap(recs2);
+  }
+}
+
 template <class Key>
 std::vector<int32_t> RecordsOf(const std::vector<Key> &keys) {
   std::vector<int32_t> order(keys.size());
@@ -95,32 +120,59 @@ std::vector<int32_t> SortRecords(const char *lpData, const IndexView &lpIndex, i
     *len = r->size < cut ? r->size : cut;
     return lpData + r->offset;
   };
-  if (datatype == 2 || datatype == 3) {
-    const bool is_int = datatype == 2;
-    std::vector<IntKey> ints;
-    std::vector<FloatKey> floats;
-    (is_int ? ints.resize(static_cast<size_t>(n)) : floats.resize(static_cast<size_t>(n)));
+  if (datatype == 2) {
+    std::vector<IntKey> ints(static_cast<size_t>(n));
     for (int32_t k = 0; k < n; ++k) {
       int32_t len;
       const char *p = key_text(k, kNumberKeyCut, &len);
-      if (is_int)
-        ints[static_cast<size_t>(k)] = {ParseLong(p, p + len), k};
-      else
-        floats[static_cast<size_t>(k)] = {ParseNumber(p, p + len), k};
+      ints[static_cast<size_t>(k)] = {ParseLong(p, p + len), k};
     }
-    auto sort = [&](auto &keys) {
-      using Key = typename std::decay_t<decltype(keys)>::value_type;
-      if (ascending)
-        ShellSort(keys.data(), n, [](const Key &a, const Key &b) {
-          return a.value > b.value && a.value != 0 && b.value != 0;
-        });
-      else
-        ShellSort(keys.data(), n, [](const Key &a, const Key &b) {
-          return b.value > a.value && a.value != 0 && b.value != 0;
-        });
-      return RecordsOf(keys);
-    };
-    return is_int ? sort(ints) : sort(floats);
+    if (ascending)
+      ShellSort(ints.data(), n, [](const IntKey &a, const IntKey &b) {
+        return a.value > b.value && a.value != 0 && b.value != 0;
+      });
+    else
+      ShellSort(ints.data(), n, [](const IntKey &a, const IntKey &b) {
+        return b.value > a.value && a.value != 0 && b.value != 0;
+      });
+    return RecordsOf(ints);
+  }
+  if (datatype == 3) {
+    // Float keys become their rank among the distinct nonzero values (0 for
+    // a key of value 0), packed with the record number into one word.
+    std::vector<uint64_t> packed(static_cast<size_t>(n));
+    std::vector<uint64_t> order_bits;  // nonzero values as ordered bits
+    std::vector<uint32_t> holders;     // and their records
+    order_bits.reserve(static_cast<size_t>(n));
+    holders.reserve(static_cast<size_t>(n));
+    for (int32_t k = 0; k < n; ++k) {
+      int32_t len;
+      const char *p = key_text(k, kNumberKeyCut, &len);
+      const double v = ParseNumber(p, p + len);
+      packed[static_cast<size_t>(k)] = static_cast<uint32_t>(k);
+      if (v == 0) continue;
+      uint64_t bits;
+      std::memcpy(&bits, &v, 8);
+      order_bits.push_back(bits >> 63 ? ~bits : bits | (uint64_t{1} << 63));
+      holders.push_back(static_cast<uint32_t>(k));
+    }
+    RadixSort(order_bits, holders);
+    const size_t m = order_bits.size();
+    uint64_t distinct = 0;
+    for (size_t i = 0; i < m; ++i) distinct += i == 0 || order_bits[i] != order_bits[i - 1];
+    uint64_t rank = 0;
+    for (size_t i = 0; i < m; ++i) {
+      rank += i == 0 || order_bits[i] != order_bits[i - 1];
+      const uint64_t r = ascending ? rank : distinct + 1 - rank;
+      packed[holders[i]] |= r << 32;
+    }
+    ShellSort(packed.data(), n, [](uint64_t a, uint64_t b) {
+      return (a >> 32) > (b >> 32) && (b >> 32) != 0;
+    });
+    std::vector<int32_t> order(static_cast<size_t>(n));
+    for (int32_t k = 0; k < n; ++k)
+      order[static_cast<size_t>(k)] = static_cast<int32_t>(packed[static_cast<size_t>(k)] & 0xffffffffu);
+    return order;
   }
   std::vector<TextKey> keys(static_cast<size_t>(n));
   for (int32_t k = 0; k < n; ++k) {
@@ -128,15 +180,74 @@ std::vector<int32_t> SortRecords(const char *lpData, const IndexView &lpIndex, i
     const auto *p = reinterpret_cast<const unsigned char *>(key_text(k, kCellCut, &len));
     keys[static_cast<size_t>(k)] = {Prefix(p, len), p, len, k};
   }
-  if (datatype == 1) {
-    if (ascending)
-      ShellSort(keys.data(), n,
-                [](const TextKey &a, const TextKey &b) { return CompareText(a, b) > 0; });
-    else
-      ShellSort(keys.data(), n,
-                [](const TextKey &a, const TextKey &b) { return CompareText(b, a) > 0; });
+  if (datatype != 1) return RecordsOf(keys);  // any other type compares every key equal
+  // Text keys become their rank among the distinct keys (equal texts, equal
+  // rank), packed with the record number into one word: the sort then
+  // compares and moves 8 bytes.
+  std::vector<uint64_t> packed(static_cast<size_t>(n));
+  {
+    std::vector<int32_t> first_of;  // a record holding each distinct key
+    std::vector<uint32_t> id(static_cast<size_t>(n));
+    std::vector<int32_t> slots(64, -1);
+    size_t mask = slots.size() - 1;
+    auto hash = [](const TextKey &t) {
+      uint64_t h = t.prefix * 0x9e3779b97f4a7c15ULL ^ static_cast<uint64_t>(t.len);
+      for (int32_t i = 8; i < t.len; i += 8) {
+        uint64_t w = 0;
+        std::memcpy(&w, t.text + i, static_cast<size_t>(t.len - i < 8 ? t.len - i : 8));
+        h = (h ^ w) * 0xff51afd7ed558ccdULL;
+      }
+      return h ^ (h >> 29);
+    };
+    auto grow = [&] {
+      slots.assign(slots.size() * 2, -1);
+      mask = slots.size() - 1;
+      for (size_t d = 0; d < first_of.size(); ++d) {
+        size_t i = hash(keys[static_cast<size_t>(first_of[d])]) & mask;
+        while (slots[i] >= 0) i = (i + 1) & mask;
+        slots[i] = static_cast<int32_t>(d);
+      }
+    };
+    for (int32_t k = 0; k < n; ++k) {
+      const TextKey &t = keys[static_cast<size_t>(k)];
+      size_t i = hash(t) & mask;
+      for (;; i = (i + 1) & mask) {
+        const int32_t d = slots[i];
+        if (d < 0) {
+          if ((first_of.size() + 1) * 2 > slots.size()) {
+            grow();
+            i = hash(t) & mask;
+            while (slots[i] >= 0) i = (i + 1) & mask;
+          }
+          slots[i] = static_cast<int32_t>(first_of.size());
+          id[static_cast<size_t>(k)] = static_cast<uint32_t>(first_of.size());
+          first_of.push_back(k);
+          break;
+        }
+        if (CompareText(keys[static_cast<size_t>(first_of[static_cast<size_t>(d)])], t) == 0) {
+          id[static_cast<size_t>(k)] = static_cast<uint32_t>(d);
+          break;
+        }
+      }
+    }
+    std::vector<uint32_t> by_key(first_of.size());
+    for (size_t d = 0; d < by_key.size(); ++d) by_key[d] = static_cast<uint32_t>(d);
+    std::sort(by_key.begin(), by_key.end(), [&](uint32_t a, uint32_t b) {
+      return CompareText(keys[static_cast<size_t>(first_of[a])],
+                         keys[static_cast<size_t>(first_of[b])]) < 0;
+    });
+    std::vector<uint32_t> rank(by_key.size());
+    for (size_t r = 0; r < by_key.size(); ++r)
+      rank[by_key[r]] = static_cast<uint32_t>(ascending ? r : by_key.size() - 1 - r);
+    for (int32_t k = 0; k < n; ++k)
+      packed[static_cast<size_t>(k)] =
+          static_cast<uint64_t>(rank[id[static_cast<size_t>(k)]]) << 32 | static_cast<uint32_t>(k);
   }
-  return RecordsOf(keys);  // any other type compares every key equal
+  ShellSort(packed.data(), n, [](uint64_t a, uint64_t b) { return (a >> 32) > (b >> 32); });
+  std::vector<int32_t> order(static_cast<size_t>(n));
+  for (int32_t k = 0; k < n; ++k)
+    order[static_cast<size_t>(k)] = static_cast<int32_t>(packed[static_cast<size_t>(k)] & 0xffffffffu);
+  return order;
 }
 
 }  // namespace

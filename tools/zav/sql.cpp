@@ -1,4 +1,6 @@
 // zav sql: the SQL-like filter (where, order by, select, distinct) on a file.
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,30 @@ constexpr char kUsage[] =
     "  --header       the first row is a header: it is printed first, projected\n"
     "                 by LIST, and takes no part in the filter\n";
 
+// Writes the library's text with the input's line ends: a big result is
+// turned back to LF in place and written at once.
+void WriteResult(std::vector<char> &text, bool crlf) {
+  if (crlf) {
+    WriteText(text.data(), crlf);
+    return;
+  }
+  char *p = text.data();
+  const size_t n = std::strlen(p);
+  size_t w = 0;
+  for (size_t r = 0; r < n;) {
+    const char *cr = static_cast<const char *>(std::memchr(p + r, '\r', n - r));
+    const size_t stop = cr == nullptr ? n : static_cast<size_t>(cr - p);
+    std::memmove(p + w, p + r, stop - r);
+    w += stop - r;
+    r = stop;
+    if (r < n) {
+      if (r + 1 < n && p[r + 1] == '\n') ++r;  // CR LF becomes LF
+      p[w++] = p[r++];
+    }
+  }
+  std::fwrite(p, 1, w, stdout);
+}
+
 int Sql(Args &args) {
   const std::string select = args.Option("--select").value_or("");
   const std::string where = args.Option("--where").value_or("");
@@ -58,15 +84,15 @@ int Sql(Args &args) {
       ZAVSQLFILTER_C(buffer, size, select.c_str(), key.data(), where_text, sep.c_str(), "");
     });
   };
-  std::vector<char> head_out;
+  std::vector<char> head_out;  // the header row, projected
   if (header && !head.empty()) {
     head_out = filter(head, "", "");
     if (const int status = messages.Report(); status != 0) return status;
   }
-  const std::vector<char> out = filter(table.text, where.c_str(), order.c_str());
+  std::vector<char> out = filter(table.text, where.c_str(), order.c_str());
   if (const int status = messages.Report(); status != 0) return status;
-  if (!head_out.empty()) WriteText(head_out.data(), table.crlf);
-  WriteText(out.data(), table.crlf);
+  if (!head_out.empty()) WriteResult(head_out, table.crlf);
+  WriteResult(out, table.crlf);
   return 0;
 }
 
