@@ -22,6 +22,9 @@ build: deps
 demo: build
 	@echo "== $(EXAMPLE): sum, average, maximum and minimum of the units (column 4, rows 2 on)"
 	@for op in sum avg max min; do printf '%-4s ' $$op; $(ZAV) $$op --rows 2:1000 --cols 4:4 $(EXAMPLE); done
+	@echo "== $(EXAMPLE): units by region (column 1) and month (column 2), newest first"
+	@$(ZAV) crosstab --row 1 --title 2 --value 4 --rows "North;East;South;West" \
+	  --titles "Jan;Feb;Mar;Apr;May;Jun" $(EXAMPLE)
 
 test: test-release test-asan test-host fuzz
 
