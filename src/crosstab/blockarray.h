@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "block.h"
 
@@ -21,12 +22,14 @@ class BlockArray {
   // Grows the array to `n` elements, the new ones zero. False when memory
   // ran out (or the block would pass 2 GB); the array is then unchanged.
   bool Resize(int64_t n) {
-    if (n > cap_ && !Reserve(n)) return false;
+    if (n > cap_ && !Grow(n)) return false;
     n_ = n;
     return true;
   }
+  // Room for `n` elements without growing; false when memory ran out.
+  bool Reserve(int64_t n) { return n <= cap_ || Grow(n); }
   bool Push(const T &v) {
-    if (n_ == cap_ && !Reserve(cap_ < 1024 ? 1024 : cap_ * 2)) return false;
+    if (n_ == cap_ && !Grow(cap_ < 1024 ? 1024 : cap_ * 2)) return false;
     data_[n_++] = v;
     return true;
   }
@@ -36,7 +39,7 @@ class BlockArray {
   T *data() { return data_; }
 
  private:
-  bool Reserve(int64_t cap) {
+  bool Grow(int64_t cap) {
     const int64_t bytes = cap * static_cast<int64_t>(sizeof(T));
     if (bytes > INT32_MAX) return false;
     if (!block_) {
@@ -118,6 +121,57 @@ class TextMap {
     mask_ = static_cast<uint32_t>(cap - 1);
     for (uint32_t i = 0; i < old_cap; ++i)
       if (bigger[i].id != 0) Place(bigger[i]);
+    return true;
+  }
+
+  BlockArray<Slot> slots_array_;
+  Slot *slots_ = nullptr;
+  uint32_t mask_ = 0;
+  int64_t count_ = 0;
+};
+
+
+// Maps 64-bit keys to dense ids 0, 1, 2 ... in order of first insertion.
+// Open addressing, at most half full.
+class KeyMap {
+ public:
+  // The id of `key`, adding it when new; -1 when memory ran out.
+  int32_t Id(uint64_t key) {
+    if ((count_ + 1) * 2 > static_cast<int64_t>(mask_) + 1 && !Grow()) return -1;
+    for (uint32_t i = Hash(key) & mask_;; i = (i + 1) & mask_) {
+      Slot &s = slots_[i];
+      if (s.id == 0) {
+        s = Slot{key, static_cast<int32_t>(++count_)};
+        return s.id - 1;
+      }
+      if (s.key == key) return s.id - 1;
+    }
+  }
+  int64_t size() const { return count_; }
+
+ private:
+  struct Slot {
+    uint64_t key;
+    int32_t id;  // id + 1; 0 marks a free slot
+  };
+  static uint32_t Hash(uint64_t k) {
+    k *= 0x9E3779B97F4A7C15ull;
+    return static_cast<uint32_t>(k >> 32);
+  }
+  bool Grow() {
+    const int64_t cap = mask_ == 0 ? 64 : (static_cast<int64_t>(mask_) + 1) * 2;
+    BlockArray<Slot> bigger;
+    if (!bigger.Resize(cap)) return false;
+    std::swap(bigger, slots_array_);
+    slots_ = slots_array_.data();
+    const uint32_t old_cap = mask_ == 0 ? 0 : mask_ + 1;
+    mask_ = static_cast<uint32_t>(cap - 1);
+    for (uint32_t i = 0; i < old_cap; ++i) {
+      if (bigger[i].id == 0) continue;
+      uint32_t j = Hash(bigger[i].key) & mask_;
+      while (slots_[j].id != 0) j = (j + 1) & mask_;
+      slots_[j] = bigger[i];
+    }
     return true;
   }
 

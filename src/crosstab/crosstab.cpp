@@ -18,12 +18,17 @@
 // them, so a list entry that holds the separator spans several fields.
 //
 // Method. One pass over the records finds headings and titles through hash
-// maps and keeps each accepted value as (line, field, text). Values are then
-// chained per line and per field, newest first, and the body is written once
-// into a work block of its exact length, then copied over the block.
-// Work is linear in the input and the output.
+// maps, gives each body field that receives values a cell number, and keeps
+// each accepted value as (cell, text) while counting the cell's values and
+// bytes. The body is then laid out once, leaving each cell's room, and a
+// second pass over the kept values, in record order, fills every cell from
+// its end towards its start, so that the newest value comes first. Both
+// passes read the block front to back; the body goes into a work block of
+// its exact length and is then copied over the block. Work is linear in the
+// input and the output.
 #include "crosstab.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "block.h"
@@ -42,11 +47,21 @@ struct Span {
   int32_t len;
 };
 
+// A value kept for its cell.
 struct Value {
-  int32_t line;   // from 0
-  int32_t field;  // from 1
+  int32_t cell;
   int32_t off;
   int32_t len;
+};
+
+// A body field that receives values: (line << 32 | field), how many values
+// and bytes, and where the next one goes (filled backwards).
+struct Cell {
+  uint64_t key;
+  int32_t count;
+  int32_t remaining;
+  int64_t bytes;
+  int64_t cursor;
 };
 
 inline int32_t Cut(int32_t len) { return len > kCrossTabCut ? kCrossTabCut : len; }
@@ -186,94 +201,56 @@ int32_t Enter(const char *lpData, Span s, BlockArray<Span> &entries, TextMap &ma
   return found;
 }
 
-// Writes the body (when `out` is set) and returns its length.
-class BodyWriter {
- public:
-  BodyWriter(const char *lpData, const HeadingList &headings, int64_t total_col,
-             const BlockArray<Value> &values)
-      : data_(lpData), headings_(headings), total_col_(total_col), values_(values) {
-    const int64_t nb_line = headings.lines.size();
-    if (!line_head_.Resize(nb_line) || !next_.Resize(values.size()) ||
-        !field_next_.Resize(values.size()) || !field_head_.Resize(total_col + 1) ||
-        !field_tail_.Resize(total_col + 1))
-      throw OutOfMemory{};
-    // Chain each line's values, newest first.
-    for (int64_t k = 0; k < values.size(); ++k) {
-      const int32_t line = values[k].line;
-      next_[k] = line_head_[line];
-      line_head_[line] = static_cast<int32_t>(k + 1);
+// Lays the body out: headings, separators, and the room of every cell.
+// Returns its length; with `out`, writes all but the values and points each
+// cell's cursor at the end of its room.
+int64_t Layout(const HeadingList &headings, int64_t total_col, BlockArray<Cell> &cells,
+               const BlockArray<int32_t> &order, char *out) {
+  const char sep = TAB[0];
+  int64_t o = 0;
+  int64_t next = 0;  // in `order`: the next cell in body order
+  auto field = [&](int64_t line, int64_t f, const char *part, int32_t part_len) {
+    const uint64_t key = static_cast<uint64_t>(line) << 32 | static_cast<uint64_t>(f);
+    if (next < order.size() && cells[order[next]].key == key) {
+      Cell &c = cells[order[next++]];
+      o += c.bytes + c.count - 1;
+      c.cursor = o;
+      c.remaining = c.count;
+      if (part_len > 0) {
+        if (out != nullptr) out[o] = ',';
+        ++o;
+      }
     }
-  }
-
-  // Can run more than once: each run leaves the field chains empty.
-  int64_t Write(char *out) {
-    const char sep = TAB[0];
-    int64_t o = 0;
-    auto put = [&](const char *p, int64_t n) {
-      if (out != nullptr) std::memcpy(out + o, p, static_cast<size_t>(n));
-      o += n;
-    };
-    auto put_byte = [&](char c) {
-      if (out != nullptr) out[o] = c;
-      ++o;
-    };
-    for (int64_t line = 0; line < headings_.lines.size(); ++line) {
-      const Span text = headings_.lines[line];
-      const char *l = headings_.base + text.off;
-      // Chain the line's values per field, keeping newest first.
-      for (int32_t k = line_head_[line]; k != 0; k = next_[k - 1]) {
-        const int32_t f = values_[k - 1].field;
-        field_next_[k - 1] = 0;
-        if (field_tail_[f] != 0)
-          field_next_[field_tail_[f] - 1] = k;
-        else
-          field_head_[f] = k;
-        field_tail_[f] = k;
-      }
-      // Fields 1 .. m come from the line's own text, then TotalCol empty ones.
-      int32_t at = 0;
-      int64_t f = 1;
-      for (;;) {
-        int32_t stop = at;
-        while (stop < text.len && l[stop] != sep) ++stop;
-        const bool last_part = stop >= text.len;
-        Field(f++, l + at, stop - at, put, put_byte);
-        put_byte(sep);
-        if (last_part) break;
-        at = stop + 1;
-      }
-      for (int64_t i = 0; i < total_col_; ++i, ++f) {
-        Field(f, nullptr, 0, put, put_byte);
-        if (i + 1 < total_col_) put_byte(sep);
-      }
-      put_byte('\r');
-      put_byte('\n');
+    if (out != nullptr) std::memcpy(out + o, part, static_cast<size_t>(part_len));
+    o += part_len;
+  };
+  auto put = [&](char c) {
+    if (out != nullptr) out[o] = c;
+    ++o;
+  };
+  for (int64_t line = 0; line < headings.lines.size(); ++line) {
+    const Span text = headings.lines[line];
+    const char *l = headings.base + text.off;
+    // Fields 1 .. m come from the line's own text, then TotalCol empty ones.
+    int32_t at = 0;
+    int64_t f = 1;
+    for (;;) {
+      int32_t stop = at;
+      while (stop < text.len && l[stop] != sep) ++stop;
+      field(line, f++, l + at, stop - at);
+      put(sep);
+      if (stop >= text.len) break;
+      at = stop + 1;
     }
-    return o;
-  }
-
- private:
-  template <class Put, class PutByte>
-  void Field(int64_t f, const char *part, int32_t part_len, Put &put, PutByte &put_byte) {
-    int32_t k = f <= total_col_ ? field_head_[f] : 0;
-    if (k != 0) {
-      field_head_[f] = field_tail_[f] = 0;
-      for (bool first = true; k != 0; k = field_next_[k - 1], first = false) {
-        if (!first) put_byte(',');
-        const Value &v = values_[k - 1];
-        put(data_ + v.off, v.len);
-      }
-      if (part_len > 0) put_byte(',');
+    for (int64_t i = 0; i < total_col; ++i, ++f) {
+      field(line, f, nullptr, 0);
+      if (i + 1 < total_col) put(sep);
     }
-    put(part, part_len);
+    put('\r');
+    put('\n');
   }
-
-  const char *data_;
-  const HeadingList &headings_;
-  int64_t total_col_;
-  const BlockArray<Value> &values_;
-  BlockArray<int32_t> line_head_, next_, field_next_, field_head_, field_tail_;
-};
+  return o;
+}
 
 HGLOBAL CrossTabProc(char *lpData, int32_t size, int16_t row, const char *lpRow,
                      int16_t col, const char *lpCol, int16_t ValCol) {
@@ -281,7 +258,8 @@ HGLOBAL CrossTabProc(char *lpData, int32_t size, int16_t row, const char *lpRow,
   const int32_t end = RowsLength(lpData, static_cast<int32_t>(std::strlen(lpData)));
   const int64_t nb_col = end > 0 ? FilterGetDataNbCol(lpData) : 0;
   int64_t nb_row = 0;
-  for (int32_t i = 1; i < end; ++i) nb_row += lpData[i] == '\n' && lpData[i - 1] == '\r';
+  for (int32_t i = 1; i < end; ++i)  // written to let the compiler vectorise it
+    nb_row += static_cast<int>(lpData[i] == '\n') & static_cast<int>(lpData[i - 1] == '\r');
 
   const bool rows_given = lpRow != nullptr && lpRow[0] != 0;
   const bool titles_given = lpCol != nullptr && lpCol[0] != 0;
@@ -295,6 +273,9 @@ HGLOBAL CrossTabProc(char *lpData, int32_t size, int16_t row, const char *lpRow,
   // One pass over the records: field k of the block is cell (k / NbCol + 1,
   // k % NbCol + 1), as the cell index addresses it.
   BlockArray<Value> values;
+  BlockArray<Cell> body_cells;
+  KeyMap cell_ids;
+  if (!values.Reserve(nb_row)) throw OutOfMemory{};  // at most one per record
   Span cells[3] = {};
   const int64_t want[3] = {row, col, ValCol};
   auto record = [&] {
@@ -308,7 +289,15 @@ HGLOBAL CrossTabProc(char *lpData, int32_t size, int16_t row, const char *lpRow,
       field = titles_given ? titles.fields.Find(lpData + t.off, Cut(t.len))
                            : Enter(lpData, t, titles.titles, titles.fields) + 2;
     }
-    if (line >= 0 && field >= 0 && v.len > 0) Push(values, Value{line, field, v.off, Cut(v.len)});
+    if (line < 0 || field < 0 || v.len == 0) return;
+    const uint64_t key = static_cast<uint64_t>(line) << 32 | static_cast<uint64_t>(field);
+    const int32_t id = cell_ids.Id(key);
+    if (id < 0) throw OutOfMemory{};
+    if (id == body_cells.size()) Push(body_cells, Cell{key, 0, 0, 0, 0});
+    Cell &c = body_cells[id];
+    ++c.count;
+    c.bytes += Cut(v.len);
+    Push(values, Value{id, v.off, Cut(v.len)});
   };
   int64_t r = 0, c = 0;
   int32_t start = 0;
@@ -346,14 +335,26 @@ HGLOBAL CrossTabProc(char *lpData, int32_t size, int16_t row, const char *lpRow,
     NoFitMsg();
     return 0;
   }
-  BodyWriter writer(lpData, headings, titles.total_col, values);
-  const int64_t length = writer.Write(nullptr);  // count first, then write
+  BlockArray<int32_t> order;
+  if (!order.Resize(body_cells.size())) throw OutOfMemory{};
+  for (int64_t i = 0; i < body_cells.size(); ++i) order[i] = static_cast<int32_t>(i);
+  std::sort(order.data(), order.data() + order.size(),
+            [&](int32_t a, int32_t b) { return body_cells[a].key < body_cells[b].key; });
+  const int64_t length = Layout(headings, titles.total_col, body_cells, order, nullptr);
   if (length + 1 > size) {
     NoFitMsg();
     return 0;
   }
   GlobalBlock body = AllocText(length + 1);
-  writer.Write(body.data());
+  char *out = body.data();
+  Layout(headings, titles.total_col, body_cells, order, out);
+  for (int64_t k = 0; k < values.size(); ++k) {
+    const Value &v = values[k];
+    Cell &c = body_cells[v.cell];
+    c.cursor -= v.len;
+    std::memcpy(out + c.cursor, lpData + v.off, static_cast<size_t>(v.len));
+    if (--c.remaining > 0) out[--c.cursor] = ',';
+  }
   MemCopy(lpData, body.data(), static_cast<int32_t>(length));
   lpData[length] = 0;
   return IssueResultHandle(title_line.Release());
