@@ -221,7 +221,7 @@ int64_t Layout(const HeadingList &headings, int64_t total_col, BlockArray<Cell> 
         ++o;
       }
     }
-    if (out != nullptr) std::memcpy(out + o, part, static_cast<size_t>(part_len));
+    if (out != nullptr && part_len > 0) std::memcpy(out + o, part, static_cast<size_t>(part_len));
     o += part_len;
   };
   auto put = [&](char c) {
