@@ -52,8 +52,21 @@ void Line(std::initializer_list<std::string_view> parts) {
 
 std::string Text(const char *s) {
   if (s == nullptr) return "null";
+  // Escaped, so that a text never breaks a line of the log.
   std::string out = "\"";
-  out += s;
+  for (const char *p = s; *p != 0; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
   out += '"';
   return out;
 }
