@@ -103,6 +103,7 @@ TEST_F(ModuleTest, ALoadedModuleKeepsItsHandleAndCountsUses) {
   EXPECT_EQ(zav::testing::LoadedModules(), before + 2);
   EXPECT_EQ(GetProcAddress(a, "agshow"), nullptr) << "names are exact";
   EXPECT_EQ(GetProcAddress(a, "NoSuchEntry"), nullptr);
+  EXPECT_EQ(GetProcAddress(a, "malloc"), nullptr) << "only the module's own entry points";
   EXPECT_EQ(FreeLibrary(a), 1);
   EXPECT_NE(GetProcAddress(b, "AGShow"), nullptr) << "one use is left";
   EXPECT_EQ(FreeLibrary(b), 1);

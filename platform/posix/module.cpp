@@ -15,6 +15,7 @@
 // failures are the loader's values below 32. A module loaded twice keeps its
 // handle and counts its uses, as Windows does.
 #include <dlfcn.h>
+#include <link.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -149,6 +150,15 @@ FARPROC GetProcAddress(HINSTANCE module, const char *name) {
     dl = s->dl;
   }
   void *sym = dlsym(dl, name);
+  // dlsym also finds what the module's own dependencies define (the C
+  // library's functions); an entry point is only what the module itself
+  // exports, as on Windows.
+  link_map *own = nullptr, *where = nullptr;
+  Dl_info info{};
+  if (sym == nullptr || dlinfo(dl, RTLD_DI_LINKMAP, &own) != 0 ||
+      dladdr1(sym, &info, reinterpret_cast<void **>(&where), RTLD_DL_LINKMAP) == 0 ||
+      where != own)
+    return nullptr;
   FARPROC proc = nullptr;
   static_assert(sizeof proc == sizeof sym, "code and data pointers differ in size");
   std::memcpy(&proc, &sym, sizeof proc);
