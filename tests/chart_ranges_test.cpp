@@ -98,8 +98,8 @@ TEST_F(RangeTest, LabelColumns) {
 // A block and its locked cell index.
 class IndexedBlock {
  public:
-  explicit IndexedBlock(const std::string &spec, const char *sep = "")
-      : text_(Block(spec)) {
+  explicit IndexedBlock(const std::string &pattern, const char *sep = "")
+      : text_(Block(pattern)) {
     FilterInit(sep);
     index_ = Index(BuildFilterDataIndex(text_.c_str()));
   }
@@ -166,9 +166,9 @@ TEST_F(RangeTest, LabelsAndLegends) {
 // 239th passes 60000 and is stored but not counted.
 TEST_F(RangeTest, LabelCountStopsAtTheTextBlockLimit) {
   const std::string label(250, 'L');
-  std::string spec;
-  for (int i = 0; i < 300; ++i) spec += label + "{CR}{LF}";
-  const IndexedBlock b(spec);
+  std::string rows;
+  for (int i = 0; i < 300; ++i) rows += label + "{CR}{LF}";
+  const IndexedBlock b(rows);
   std::vector<const char *> labels(300, nullptr);
   GlobalBlock hLab;
   int16_t count = 0;
