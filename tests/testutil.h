@@ -38,8 +38,8 @@ class GuardedBuffer {
   static constexpr unsigned char kPattern = 0xA5;
 
   GuardedBuffer(const std::string &text, size_t size)
-      : bytes_(size + kGuard, static_cast<char>(kPattern)), size_(size) {
-    std::memset(bytes_.data(), 0, size);
+      : bytes_(size, 0), size_(size) {
+    bytes_.resize(size + kGuard, static_cast<char>(kPattern));
     std::memcpy(bytes_.data(), text.data(), std::min(text.size(), size));
   }
   // Room for the text, its zero and `spare` more bytes.
