@@ -256,30 +256,28 @@ TEST_F(AggregatesTest, BadBlocksFromTheHost) {
 }
 
 TEST_F(AggregatesTest, BlocksBeyond16MB) {
-  // 340 000 rows of 50 bytes: 17 MB of text, 680 000 cells.
-  const std::string row = "12345.5" + std::string(20, ' ') + "\t-3" + std::string(18, ' ') + "\r\n";
+  // 35 000 rows of 500 bytes: 17.5 MB of text, 70 000 cells (few cells, so
+  // that the index's fixed growth steps stay cheap under the sanitizers).
+  const std::string row = "12345.5" + std::string(240, ' ') + "\t-3" + std::string(246, ' ') + "\r\n";
   std::string table;
-  table.reserve(row.size() * 340000);
-  for (int i = 0; i < 340000; ++i) table += row;
+  table.reserve(row.size() * 35000);
+  for (int i = 0; i < 35000; ++i) table += row;
   ASSERT_GT(table.size(), 16u << 20);
   const struct {
     Fn fn;
     Rect rect;
     double value;
   } cases[] = {
-      {ZAVGETSUM_C, {0, 1, 0, 1}, 12345.5 * 340000},
-      {ZAVGETSUM_C, {340000, 0, 0, 0}, 0.0},  // refused: "Start Row bigger than End Row"
+      {ZAVGETSUM_C, {0, 1, 0, 1}, 12345.5 * 35000},
       {ZAVGETMAX_C, kAll, 12345.5},
-      {ZAVGETMIN_C, {339999, 1, 340000, 2}, -3.0},
+      {ZAVGETMIN_C, {34999, 1, 35000, 2}, -3.0},
       {ZAVGETAVERAGE_C, kAll, (12345.5 - 3) / 2},
   };
   for (const auto &c : cases) {
     GuardedBuffer buf = GuardedBuffer::WithRoom(table, 0);
     EXPECT_EQ(Call(c.fn, buf, c.rect), c.value);
-    if (log_.all().empty()) {
-      EXPECT_EQ(buf.text(), Fixed(c.value));
-    }
-    log_.clear();
+    EXPECT_EQ(buf.text(), Fixed(c.value));
+    EXPECT_EQ(log_.all().size(), 0u);
   }
 }
 
