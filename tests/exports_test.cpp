@@ -187,5 +187,41 @@ TEST(ExportLockTest, ConcurrentCallsAreSerialised) {
   EXPECT_EQ(testing::LiveBlocks(), live);
 }
 
+// A host may swap its hook from one thread while another thread's call shows
+// messages: each message reaches a hook together with that hook's context.
+TEST(ExportLockTest, HookAndContextChangeTogether) {
+  struct Ctx {
+    int id;
+    std::atomic<int> calls{0}, mismatches{0};
+  } a{1}, b{2};
+  auto hook_a = [](void *c, const char *, const char *, uint32_t) -> int16_t {
+    auto *ctx = static_cast<Ctx *>(c);
+    ++ctx->calls;
+    if (ctx->id != 1) ++ctx->mismatches;
+    return IDOK;
+  };
+  auto hook_b = [](void *c, const char *, const char *, uint32_t) -> int16_t {
+    auto *ctx = static_cast<Ctx *>(c);
+    ++ctx->calls;
+    if (ctx->id != 2) ++ctx->mismatches;
+    return IDOK;
+  };
+  std::atomic<bool> done{false};
+  ZavSetMessageHook(hook_a, &a);
+  std::thread swapper([&] {
+    while (!done) {
+      ZavSetMessageHook(hook_a, &a);
+      ZavSetMessageHook(hook_b, &b);
+    }
+  });
+  char table[] = "1\t2\r\n";
+  for (int i = 0; i < 3000; ++i) ZAVGETSUM_C(table, sizeof table, 2, 1, 1, 1, "");
+  done = true;
+  swapper.join();
+  ZavSetMessageHook(nullptr, nullptr);
+  EXPECT_EQ(a.calls + b.calls, 3000);
+  EXPECT_EQ(a.mismatches + b.mismatches, 0);
+}
+
 }  // namespace
 }  // namespace zav
