@@ -60,6 +60,15 @@ TEST_F(MemoryTest, ReAllocKeepsTheBytesAndZeroFillsTheNewOnes) {
   const char *p = static_cast<const char *>(GlobalLock(h));
   EXPECT_EQ(std::string(p, 8), std::string(8, 'x'));
   EXPECT_TRUE(AllZero(p + 8, 100000 - 8));
+  std::memset(GlobalLock(h), 'y', 100000);
+  GlobalUnlock(h);
+  GlobalUnlock(h);
+  // Without GMEM_ZEROINIT too: no caller sees old heap bytes.
+  ASSERT_EQ(GlobalReAlloc(h, 10, GMEM_MOVEABLE), h);
+  ASSERT_EQ(GlobalReAlloc(h, 200000, GMEM_MOVEABLE), h);
+  p = static_cast<const char *>(GlobalLock(h));
+  EXPECT_EQ(std::string(p, 10), std::string(10, 'y'));
+  EXPECT_TRUE(AllZero(p + 10, 200000 - 10));
   GlobalUnlock(h);
   GlobalFree(h);
 }
