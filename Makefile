@@ -25,6 +25,10 @@ demo: build
 	@echo "== $(EXAMPLE): units by region (column 1) and month (column 2), newest first"
 	@$(ZAV) crosstab --row 1 --title 2 --value 4 --rows "North;East;South;West" \
 	  --titles "Jan;Feb;Mar;Apr;May;Jun" $(EXAMPLE)
+	@if [ -f $(BUILD)/lib/libgswdll.so ]; then \
+	  $(ZAV) chart bar --range D2:D13 --labels B --legend 1 --title "Units sold" -o $(BUILD)/demo-bar.png $(EXAMPLE) && \
+	  echo "== bar chart of the units of rows 2 to 13: $(BUILD)/demo-bar.png"; \
+	else echo "== bar chart: the chart component $(BUILD)/lib/libgswdll.so is not built"; fi
 
 test: test-release test-asan test-host fuzz
 
