@@ -5,7 +5,7 @@
 # the same (zav lists them newest first, the others oldest first).
 #   RECORDS=n  number of records (default 1000000)
 set -euo pipefail
-. "$(dirname "$0")/common.sh"
+. "$(dirname "$0")/records_common.sh"
 need hyperfine:hyperfine datamash:datamash mlr:miller gawk:gawk mawk:mawk
 
 work=$(mktemp -d)

@@ -5,7 +5,7 @@
 # first.
 #   RECORDS=n  number of records (default 1000000); TEXT=the search text
 set -euo pipefail
-. "$(dirname "$0")/common.sh"
+. "$(dirname "$0")/records_common.sh"
 need hyperfine:hyperfine gawk:gawk mawk:mawk
 
 work=$(mktemp -d)
