@@ -84,3 +84,22 @@ TEST_F(HandOffTest, BufferTooSmallKeepsTheHandleForAnotherTry) {
 
 }  // namespace
 }  // namespace zav
+
+namespace zav {
+namespace {
+
+// Both exports that take a data block refuse one that is not there, or
+// whose zero lies beyond `size`, before anything else.
+TEST_F(HandOffTest, InvalidBlocksAreRefused) {
+  char unterminated[4] = {'a', 'b', 'c', 'd'};
+  for (char *block : {static_cast<char *>(nullptr), unterminated}) {
+    log_.clear();
+    EXPECT_EQ(ZAVCROSSTAB_C(block, 4, 1, "", 2, "", 3, ""), 0);
+    EXPECT_EQ(ZAVSEARCHSTRING_C(block, 4, "a", 1, 1, 0, ""), 0);
+    EXPECT_EQ(log_.texts(), (std::vector<std::string>{"invalid data block", "invalid data block"}));
+  }
+  EXPECT_EQ(std::string(unterminated, 4), "abcd");
+}
+
+}  // namespace
+}  // namespace zav
