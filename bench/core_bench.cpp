@@ -1,52 +1,27 @@
 // Throughput of the cell index, the sort index and the four aggregates, in
-// MB/s of block text (SetBytesProcessed), over generated tables of 100 000
-// and 1 000 000 rows of 6 columns.
-//
-// The table (fixed seed, so every run measures the same bytes):
-//   id  name  qty  price  delta  code
-//   7   bolt  412  17.25  -3.5   K17
-// an integer row number, a word, an integer 0-999, a price with two
-// decimals, a signed number with one decimal, and a short code.
+// MB/s of block text (SetBytesProcessed), over the generated tables of
+// table.h with 100 000 and 1 000 000 rows of 6 columns.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "cellindex.h"
 #include "datablock.h"
 #include "platform.h"
+#include "table.h"
 #include "zavlib.h"
 
 namespace {
-
-std::string MakeTable(int64_t rows) {
-  static const char *const kWords[] = {"bolt", "nut", "washer", "gear", "spring",
-                                       "valve", "hinge", "rivet"};
-  std::mt19937 rng(12345);
-  std::string t;
-  t.reserve(static_cast<size_t>(rows) * 40);
-  char line[128];
-  for (int64_t r = 1; r <= rows; ++r) {
-    const unsigned v = rng();
-    const int n = std::snprintf(line, sizeof line, "%lld\t%s\t%u\t%u.%02u\t%s%u.%u\tK%u\r\n",
-                                static_cast<long long>(r), kWords[v % 8], v % 1000,
-                                (v >> 3) % 500, (v >> 12) % 100, (v >> 20) % 2 ? "-" : "",
-                                (v >> 21) % 100, (v >> 28) % 10, (v >> 9) % 90 + 10);
-    t.append(line, static_cast<size_t>(n));
-  }
-  return t;
-}
 
 // One table per row count, built once.
 const std::string &Table(int64_t rows) {
   static std::map<int64_t, std::string> tables;
   auto it = tables.find(rows);
-  if (it == tables.end()) it = tables.emplace(rows, MakeTable(rows)).first;
+  if (it == tables.end()) it = tables.emplace(rows, zav::bench::MakeTable(rows)).first;
   return it->second;
 }
 
