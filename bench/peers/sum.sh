@@ -58,6 +58,6 @@ while IFS=, read -r name mean _; do
 done <"$work/times.csv"
 echo "fastest peer: $fastest_name, $(ratio "$fastest" "$zav_mean") x zav's time (target: 2 or more)"
 
-/usr/bin/time -v bash -c "${commands[0]}" >/dev/null 2>"$work/time.log"
+/usr/bin/time -v "$ZAV" sum --cols 4:4 "$file" >/dev/null 2>"$work/time.log"
 rss_kb=$(awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }' "$work/time.log")
 echo "zav peak memory: $((rss_kb / 1024)) MiB, $(ratio $((rss_kb * 1024)) "$size") x the file size (target: 8 or less)"

@@ -45,7 +45,7 @@ struct Slot {
 #endif
 #endif
 
-constexpr uint64_t kLargeBlock = uint64_t{32} << 20;  // from 32 MiB on
+constexpr uint64_t kLargeBlock = uint64_t{1} << 20;  // from 1 MiB on
 constexpr uint64_t kReserve = uint64_t{1} << 32;     // every DWORD size fits
 constexpr uint64_t kCommitStep = uint64_t{2} << 20;  // a huge page
 

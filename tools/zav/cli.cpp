@@ -1,9 +1,13 @@
 #include "cli.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <utility>
 
 #include "zavlib.h"
 
@@ -70,10 +74,17 @@ Table ReadTable(const std::string &path) {
   const bool from_stdin = path.empty() || path == "-";
   FILE *f = from_stdin ? stdin : std::fopen(path.c_str(), "rb");
   if (f == nullptr) throw UsageError{path + ": " + std::strerror(errno)};
+  // Read straight into the string, sized from the file where it has one.
   std::string raw;
-  char chunk[1 << 16];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) raw.append(chunk, n);
+  std::error_code ec;
+  const uintmax_t expected = from_stdin ? 0 : std::filesystem::file_size(path, ec);
+  raw.resize(ec || expected == 0 ? size_t{1} << 16 : static_cast<size_t>(expected) + 1);
+  size_t used = 0, n;
+  while ((n = std::fread(raw.data() + used, 1, raw.size() - used, f)) > 0) {
+    used += n;
+    if (used == raw.size()) raw.resize(raw.size() * 2);
+  }
+  raw.resize(used);
   const bool failed = std::ferror(f) != 0;
   if (!from_stdin) std::fclose(f);
   if (failed) throw UsageError{(from_stdin ? std::string("standard input") : path) + ": read error"};
@@ -85,8 +96,7 @@ Table ReadTable(const std::string &path) {
     t.text = std::move(raw);
     return t;
   }
-  size_t lfs = 0;
-  for (char c : raw) lfs += c == '\n';
+  const size_t lfs = static_cast<size_t>(std::count(raw.begin(), raw.end(), '\n'));
   t.text.reserve(raw.size() + lfs);
   size_t start = 0;
   for (size_t at; (at = raw.find('\n', start)) != std::string::npos; start = at + 1) {
@@ -169,6 +179,21 @@ std::vector<char> RunGrowing(const std::string &text, size_t room, Messages &mes
     if (text.size() + 1 + room > static_cast<size_t>(INT32_MAX))
       room = static_cast<size_t>(INT32_MAX) - text.size() - 1;
     std::vector<char> buffer = BufferFor(text, room);
+    messages.Clear();
+    call(buffer.data(), static_cast<int32_t>(buffer.size()));
+    if (!messages.NoFit() || buffer.size() >= static_cast<size_t>(INT32_MAX)) return buffer;
+    room = room * 2 + 4096;
+  }
+}
+
+std::string RunGrowing(std::string &&text, size_t room, Messages &messages,
+                       const std::function<void(char *, int32_t)> &call) {
+  std::string buffer = std::move(text);
+  const size_t length = buffer.size();
+  for (;;) {
+    if (length + 1 + room > static_cast<size_t>(INT32_MAX))
+      room = static_cast<size_t>(INT32_MAX) - length - 1;
+    buffer.resize(length + 1 + room);  // new bytes are zero
     messages.Clear();
     call(buffer.data(), static_cast<int32_t>(buffer.size()));
     if (!messages.NoFit() || buffer.size() >= static_cast<size_t>(INT32_MAX)) return buffer;
