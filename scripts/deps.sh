@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when missing.
 # As root it runs apt-get; otherwise it prints the one command to run.
 set -euo pipefail
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
+packages=(cmake ninja-build make gcc g++ clang libclang-rt-14-dev pkg-config
           libgtest-dev libbenchmark-dev libcairo2-dev fonts-dejavu-core binutils)
 missing=()
 for p in "${packages[@]}"; do
