@@ -47,10 +47,12 @@ test-asan: deps
 test-host: build
 	@scripts/host-test.sh $(BUILD)
 
+# The clang tree builds the fuzz harnesses, and also the tests and benchmarks
+# (not run there), so that clang sees every source with warnings as errors.
 fuzz: deps
 	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZAV_WERROR=ON \
-	  -DZAV_BUILD_FUZZ=ON -DZAV_BUILD_TESTS=OFF -DZAV_BUILD_BENCH=OFF >/dev/null
+	  -DZAV_BUILD_FUZZ=ON -DZAV_BUILD_TESTS=ON -DZAV_BUILD_BENCH=ON >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) -- --quiet
 	@scripts/fuzz-smoke.sh $(FUZZ_BUILD) $(FUZZ_RUNS)
 
