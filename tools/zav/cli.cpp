@@ -74,11 +74,19 @@ Table ReadTable(const std::string &path) {
   const bool from_stdin = path.empty() || path == "-";
   FILE *f = from_stdin ? stdin : std::fopen(path.c_str(), "rb");
   if (f == nullptr) throw UsageError{path + ": " + std::strerror(errno)};
-  // Read straight into the string, sized from the file where it has one.
+  // Read straight into the string, sized from the file where it has one. The
+  // capacity leaves room for a CR before each LF and for spare bytes of the
+  // host buffer, so that neither the conversion below nor RunGrowing has to
+  // move a big table.
   std::string raw;
   std::error_code ec;
   const uintmax_t expected = from_stdin ? 0 : std::filesystem::file_size(path, ec);
-  raw.resize(ec || expected == 0 ? size_t{1} << 16 : static_cast<size_t>(expected) + 1);
+  if (!ec && expected > 0) {
+    raw.reserve(static_cast<size_t>(expected) + static_cast<size_t>(expected) / 8 + 4096);
+    raw.resize(static_cast<size_t>(expected) + 1);
+  } else {
+    raw.resize(size_t{1} << 16);
+  }
   size_t used = 0, n;
   while ((n = std::fread(raw.data() + used, 1, raw.size() - used, f)) > 0) {
     used += n;
@@ -91,19 +99,26 @@ Table ReadTable(const std::string &path) {
   if (std::memchr(raw.data(), 0, raw.size()) != nullptr)
     throw UsageError{(from_stdin ? std::string("standard input") : path) + ": holds a zero byte"};
   Table t;
-  if (raw.find("\r\n") != std::string::npos) {
-    t.crlf = true;
-    t.text = std::move(raw);
-    return t;
+  t.crlf = raw.find("\r\n") != std::string::npos;
+  if (!t.crlf) {
+    // Every LF becomes CR LF, in place, from the end: each stretch after an
+    // LF moves right by the number of LFs before it.
+    size_t lfs = static_cast<size_t>(std::count(raw.begin(), raw.end(), '\n'));
+    size_t r = raw.size();  // end of the text not moved yet
+    raw.resize(r + lfs);
+    char *d = raw.data();
+    size_t w = raw.size();  // where the moved text begins
+    for (; lfs > 0; --lfs) {
+      size_t q = r;
+      while (d[q - 1] != '\n') --q;
+      w -= r - q;
+      std::memmove(d + w, d + q, r - q);
+      d[--w] = '\n';
+      d[--w] = '\r';
+      r = q - 1;
+    }
   }
-  const size_t lfs = static_cast<size_t>(std::count(raw.begin(), raw.end(), '\n'));
-  t.text.reserve(raw.size() + lfs);
-  size_t start = 0;
-  for (size_t at; (at = raw.find('\n', start)) != std::string::npos; start = at + 1) {
-    t.text.append(raw, start, at - start);
-    t.text.append("\r\n");
-  }
-  t.text.append(raw, start, std::string::npos);
+  t.text = std::move(raw);
   return t;
 }
 
