@@ -4,7 +4,7 @@
 // headers.
 //
 // Memory: GlobalAlloc hands out 16-bit handle numbers from a table of ours;
-// blocks are zero-filled when asked (GMEM_ZEROINIT), may move on reallocation
+// blocks are zero-filled (new and grown bytes alike), may move on reallocation
 // and are reached through GlobalLock. Text comparison and upper-casing fold
 // ASCII letters only, whatever the machine's locale.
 #ifndef ZAV_PLATFORM_H

@@ -152,7 +152,7 @@ HGLOBAL GlobalAlloc(UINT /*flags*/, DWORD bytes) {
   return static_cast<HGLOBAL>(h);
 }
 
-HGLOBAL GlobalReAlloc(HGLOBAL h, DWORD bytes, UINT flags) {
+HGLOBAL GlobalReAlloc(HGLOBAL h, DWORD bytes, UINT /*flags*/) {
   Table &t = table();
   std::lock_guard<std::mutex> guard(t.mutex);
   Slot *s = Find(t, h);
@@ -160,8 +160,9 @@ HGLOBAL GlobalReAlloc(HGLOBAL h, DWORD bytes, UINT flags) {
   if (InjectFailure(t)) return 0;
   if (s->committed != 0) {
     if (!Commit(*s, bytes)) return 0;
-    // Only bytes that were handed out before may hold anything but zeros.
-    if (bytes > s->size && s->touched > s->size && (flags & GMEM_ZEROINIT) != 0)
+    // Grown bytes are zero (with or without GMEM_ZEROINIT); only bytes that
+    // were handed out before may hold anything else.
+    if (bytes > s->size && s->touched > s->size)
       std::memset(static_cast<char *>(s->data) + s->size, 0,
                   (bytes < s->touched ? bytes : s->touched) - s->size);
     if (bytes > s->touched) s->touched = bytes;
@@ -180,7 +181,9 @@ HGLOBAL GlobalReAlloc(HGLOBAL h, DWORD bytes, UINT flags) {
   }
   void *data = std::realloc(s->data, bytes == 0 ? 1 : bytes);
   if (data == nullptr) return 0;
-  if (bytes > s->size && (flags & GMEM_ZEROINIT) != 0)
+  // Grown bytes are zero with or without GMEM_ZEROINIT, as every new block
+  // is: no caller ever sees what the heap had there before.
+  if (bytes > s->size)
     std::memset(static_cast<char *>(data) + s->size, 0, bytes - s->size);
   s->data = data;
   s->size = bytes;

@@ -17,6 +17,14 @@ namespace {
 
 constexpr char kNoFitText[] = "result does not fit in buffer";
 
+// The library takes a buffer of at most INT32_MAX bytes: the text, its zero
+// and room for the result. Larger inputs are refused before they are read.
+constexpr uint64_t kMaxText = static_cast<uint64_t>(INT32_MAX) - 1;
+
+UsageError TooLarge(const std::string &what) {
+  return UsageError{what + ": input of 2 GB or more; tables must be smaller than 2 GB"};
+}
+
 }  // namespace
 
 Args::Args(const Command &command, std::vector<std::string> words)
@@ -72,6 +80,13 @@ std::vector<std::string> Args::Positionals() {
 
 Table ReadTable(const std::string &path) {
   const bool from_stdin = path.empty() || path == "-";
+  const std::string what = from_stdin ? std::string("standard input") : path;
+  if (!from_stdin) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec) &&
+        std::filesystem::file_size(path, ec) > kMaxText && !ec)
+      throw TooLarge(what);
+  }
   FILE *f = from_stdin ? stdin : std::fopen(path.c_str(), "rb");
   if (f == nullptr) throw UsageError{path + ": " + std::strerror(errno)};
   // Read straight into the string, sized from the file where it has one. The
@@ -88,22 +103,30 @@ Table ReadTable(const std::string &path) {
     raw.resize(size_t{1} << 16);
   }
   size_t used = 0, n;
+  bool too_large = false;
   while ((n = std::fread(raw.data() + used, 1, raw.size() - used, f)) > 0) {
     used += n;
-    if (used == raw.size()) raw.resize(raw.size() * 2);
+    if (used > kMaxText) {
+      too_large = true;
+      break;
+    }
+    if (used == raw.size()) raw.resize(std::min<size_t>(raw.size() * 2, kMaxText + 1));
   }
   raw.resize(used);
   const bool failed = std::ferror(f) != 0;
   if (!from_stdin) std::fclose(f);
-  if (failed) throw UsageError{(from_stdin ? std::string("standard input") : path) + ": read error"};
+  if (too_large) throw TooLarge(what);
+  if (failed) throw UsageError{what + ": read error"};
   if (std::memchr(raw.data(), 0, raw.size()) != nullptr)
-    throw UsageError{(from_stdin ? std::string("standard input") : path) + ": holds a zero byte"};
+    throw UsageError{what + ": holds a zero byte"};
   Table t;
   t.crlf = raw.find("\r\n") != std::string::npos;
   if (!t.crlf) {
     // Every LF becomes CR LF, in place, from the end: each stretch after an
     // LF moves right by the number of LFs before it.
     size_t lfs = static_cast<size_t>(std::count(raw.begin(), raw.end(), '\n'));
+    // Every LF gains a CR: the text for the library may pass the limit now.
+    if (raw.size() + lfs > kMaxText) throw TooLarge(what);
     size_t r = raw.size();  // end of the text not moved yet
     raw.resize(r + lfs);
     char *d = raw.data();
@@ -190,6 +213,7 @@ std::vector<char> BufferFor(const std::string &text, size_t room) {
 
 std::vector<char> RunGrowing(const std::string &text, size_t room, Messages &messages,
                              const std::function<void(char *, int32_t)> &call) {
+  if (text.size() > kMaxText) throw TooLarge("table");
   for (;;) {
     if (text.size() + 1 + room > static_cast<size_t>(INT32_MAX))
       room = static_cast<size_t>(INT32_MAX) - text.size() - 1;
@@ -203,6 +227,7 @@ std::vector<char> RunGrowing(const std::string &text, size_t room, Messages &mes
 
 std::string RunGrowing(std::string &&text, size_t room, Messages &messages,
                        const std::function<void(char *, int32_t)> &call) {
+  if (text.size() > kMaxText) throw TooLarge("table");
   std::string buffer = std::move(text);
   const size_t length = buffer.size();
   for (;;) {
