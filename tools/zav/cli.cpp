@@ -25,6 +25,33 @@ UsageError TooLarge(const std::string &what) {
   return UsageError{what + ": input of 2 GB or more; tables must be smaller than 2 GB"};
 }
 
+// Eight bytes at a time: the LF bytes of a word as its high bits.
+constexpr uint64_t kOnes = 0x0101010101010101u;
+constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fu;
+inline uint64_t LineFeedBits(const char *p) {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  const uint64_t x = w ^ (kOnes * '\n');  // LF bytes become zero
+  return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+size_t CountLineFeeds(const char *p, size_t n) {
+  size_t count = 0, i = 0;
+  // Each byte of (bits >> 7) is 0 or 1; the multiplication sums them into
+  // the top byte.
+  for (; i + 8 <= n; i += 8) count += static_cast<size_t>(((LineFeedBits(p + i) >> 7) * kOnes) >> 56);
+  for (; i < n; ++i) count += p[i] == '\n';
+  return count;
+}
+
+// The position after the last LF before `end`; there must be one.
+size_t AfterLastLineFeed(const char *p, size_t end) {
+  size_t q = end;
+  while (q >= 8 && LineFeedBits(p + q - 8) == 0) q -= 8;
+  while (p[q - 1] != '\n') --q;
+  return q;
+}
+
 }  // namespace
 
 Args::Args(const Command &command, std::vector<std::string> words)
@@ -124,7 +151,7 @@ Table ReadTable(const std::string &path) {
   if (!t.crlf) {
     // Every LF becomes CR LF, in place, from the end: each stretch after an
     // LF moves right by the number of LFs before it.
-    size_t lfs = static_cast<size_t>(std::count(raw.begin(), raw.end(), '\n'));
+    size_t lfs = CountLineFeeds(raw.data(), raw.size());
     // Every LF gains a CR: the text for the library may pass the limit now.
     if (raw.size() + lfs > kMaxText) throw TooLarge(what);
     size_t r = raw.size();  // end of the text not moved yet
@@ -132,8 +159,7 @@ Table ReadTable(const std::string &path) {
     char *d = raw.data();
     size_t w = raw.size();  // where the moved text begins
     for (; lfs > 0; --lfs) {
-      size_t q = r;
-      while (d[q - 1] != '\n') --q;
+      const size_t q = AfterLastLineFeed(d, r);
       w -= r - q;
       std::memmove(d + w, d + q, r - q);
       d[--w] = '\n';
