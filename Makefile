@@ -29,6 +29,10 @@ build: deps
 
 demo: build
 	@scripts/demo.sh $(ZAV) $(EXAMPLE)
+	@if [ -f $(BUILD)/lib/libgswdll.so ]; then \
+	  $(ZAV) chart bar --range D2:D13 --labels B --legend 1 --title "Units sold" -o $(BUILD)/demo-bar.png $(EXAMPLE) && \
+	  echo "== bar chart of the units of rows 2 to 13: $(BUILD)/demo-bar.png"; \
+	else echo "== bar chart: the chart component $(BUILD)/lib/libgswdll.so is not built"; fi
 
 # The Release suite comes last so that its ctest summary closes the output.
 test: test-asan fuzz test-release

@@ -24,4 +24,3 @@ echo "Revenue of the rows 2 to 11 only:"
 echo "  \$ zav sum --rows 2:11 --cols 5:5 $file"
 echo "  $("$zav" sum --rows 2:11 --cols 5:5 "$file")"
 echo
-echo "More: '$zav --help', and the README."
