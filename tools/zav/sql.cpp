@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli.h"
@@ -38,7 +39,7 @@ constexpr char kUsage[] =
 
 // Writes the library's text with the input's line ends: a big result is
 // turned back to LF in place and written at once.
-void WriteResult(std::vector<char> &text, bool crlf) {
+void WriteResult(std::string &text, bool crlf) {
   if (crlf) {
     WriteText(text.data(), crlf);
     return;
@@ -78,18 +79,18 @@ int Sql(Args &args) {
     table.text.erase(0, cut);
   }
   Messages messages;
-  auto filter = [&](const std::string &text, const char *where_text, const char *order_text) {
-    return RunGrowing(text, 64, messages, [&](char *buffer, int32_t size) {
+  auto filter = [&](std::string &&text, const char *where_text, const char *order_text) {
+    return RunGrowing(std::move(text), 64, messages, [&](char *buffer, int32_t size) {
       std::string key = order_text;  // the library trims it in place
       ZAVSQLFILTER_C(buffer, size, select.c_str(), key.data(), where_text, sep.c_str(), "");
     });
   };
-  std::vector<char> head_out;  // the header row, projected
+  std::string head_out;  // the header row, projected
   if (header && !head.empty()) {
-    head_out = filter(head, "", "");
+    head_out = filter(std::move(head), "", "");
     if (const int status = messages.Report(); status != 0) return status;
   }
-  std::vector<char> out = filter(table.text, where.c_str(), order.c_str());
+  std::string out = filter(std::move(table.text), where.c_str(), order.c_str());
   if (const int status = messages.Report(); status != 0) return status;
   if (!head_out.empty()) WriteResult(head_out, table.crlf);
   WriteResult(out, table.crlf);
