@@ -454,32 +454,38 @@ std::string ReferenceOrder(const std::string &data, int32_t col, int16_t aced, i
 
 TEST_F(SqlFilterTest, FastOrderEqualsTheDirectProcedureOnRandomTables) {
   std::mt19937 rng(20261222);
-  const char *const pieces[] = {"0", "1", "-3", "10", "9", "100", " 7", "x", "", "2.5",
-                                "1e2", "0.0", "Ab", "ab", "aB", "ab ", "2147483648", "-0"};
+  const std::vector<const char *> any = {"0", "1", "-3", "10", "9", "100", " 7", "x", "", "2.5",
+                                         "1e2", "0.0", "Ab", "ab", "aB", "ab ", "2147483648", "-0"};
+  // Without keys of value 0 every comparison is a strict order.
+  const std::vector<const char *> nonzero = {"1", "-3", "10", "9", "100", " 7", "2.5", "1e2",
+                                             "5", "-1.5", "2147483648", "3d1"};
   const char *const types[] = {"", " integer", " float", " desc", " desc integer",
                                " desc float", " numeric", " desc numeric"};
-  for (int round = 0; round < 300; ++round) {
-    const int rows = static_cast<int>(rng() % 70);
+  for (int round = 0; round < 400; ++round) {
+    const std::vector<const char *> &pieces = round % 2 == 0 ? any : nonzero;
+    // Small tables, larger ones, and powers of two (every gap halves exactly).
+    int rows = static_cast<int>(rng() % 70);
+    if (round % 5 == 1) rows = 70 + static_cast<int>(rng() % 600);
+    if (round % 5 == 2) rows = 1 << (2 + rng() % 8);
     std::string data;
     for (int r = 0; r < rows; ++r) {
-      const int cols = rng() % 8 == 0 ? 1 + static_cast<int>(rng() % 2) : 3;
+      const int cols = round % 3 == 0 && rng() % 8 == 0 ? 1 + static_cast<int>(rng() % 2) : 3;
       for (int c = 0; c < cols; ++c) {
         if (c > 0) data += '\t';
-        data += pieces[rng() % (sizeof pieces / sizeof *pieces)];
-        if (rng() % 4 == 0) data += pieces[rng() % (sizeof pieces / sizeof *pieces)];
+        data += pieces[rng() % pieces.size()];
+        if (rng() % 4 == 0) data += pieces[rng() % pieces.size()];
       }
       data += "\r\n";
     }
     const int32_t col = 1 + static_cast<int32_t>(rng() % 3);
-    const int t = static_cast<int>(rng() % 8);
-    const std::string order = std::to_string(col) + types[t];
+    const std::string order = std::to_string(col) + types[rng() % 8];
     std::string copy = order;
     int32_t c = 0;
     int16_t aced = 1, type = 1;
     ParseOrderBy("", copy.data(), &c, &aced, &type);
     const std::string expected = rows == 0 ? "" : ReferenceOrder(data, col, aced, type);
     const Outcome o = Run(data, "", order.c_str(), "");
-    ASSERT_EQ(o.text, expected) << "round " << round << " order " << order;
+    ASSERT_EQ(o.text, expected) << "round " << round << " rows " << rows << " order " << order;
   }
 }
 

@@ -43,18 +43,66 @@ struct IntKey {
   int32_t rec;
 };
 
+// One pass of the procedure: every chain of elements `gap` apart is sorted
+// by insertion, moving greater elements one gap up.
 template <class T, class After>
-void ShellSort(T *a, int32_t n, After after) {
-  for (int32_t gap = n / 2; gap > 0; gap /= 2) {
-    for (int32_t j = gap; j < n; ++j) {
-      const T cell = a[j];
-      int32_t i = j - gap;
-      while (i >= 0 && after(a[i], cell)) {
-        a[i + gap] = a[i];
-        i -= gap;
-      }
-      a[i + gap] = cell;
+void InsertionPass(T *a, int32_t n, int32_t gap, After after) {
+  for (int32_t j = gap; j < n; ++j) {
+    const T cell = a[j];
+    int32_t i = j - gap;
+    while (i >= 0 && after(a[i], cell)) {
+      a[i + gap] = a[i];
+      i -= gap;
     }
+    a[i + gap] = cell;
+  }
+}
+
+// The same pass when the previous gap was twice this one and `after` is a
+// strict weak order. Insertion with a strict comparison is stable, so a
+// pass leaves each chain sorted by key, equal keys in the order they stood.
+// Here each chain interleaves two chains of the previous pass, both sorted
+// already: merging them by key, and equal keys by their place in the
+// chain, gives that same order in one linear step.
+template <class T, class After>
+void MergePass(T *a, int32_t n, int32_t gap, After after, std::vector<T> &tmp) {
+  for (int32_t r = 0; r < gap; ++r) {
+    const int32_t len = (n - r + gap - 1) / gap;  // chain length
+    const int32_t na = (len + 1) / 2, nb = len / 2;
+    tmp.resize(static_cast<size_t>(len));
+    const int64_t step = 2 * static_cast<int64_t>(gap);
+    int32_t i = 0, j = 0, k = 0;
+    while (i < na && j < nb) {
+      const T &x = a[r + i * step];
+      const T &y = a[r + gap + j * step];
+      // x stands at chain place 2i, y at 2j + 1.
+      if (after(x, y) || (!after(y, x) && i > j)) {
+        tmp[static_cast<size_t>(k++)] = y;
+        ++j;
+      } else {
+        tmp[static_cast<size_t>(k++)] = x;
+        ++i;
+      }
+    }
+    while (i < na) tmp[static_cast<size_t>(k++)] = a[r + (i++) * step];
+    while (j < nb) tmp[static_cast<size_t>(k++)] = a[r + gap + (j++) * step];
+    for (int32_t m = 0; m < len; ++m) a[r + static_cast<int64_t>(m) * gap] = tmp[static_cast<size_t>(m)];
+  }
+}
+
+// Shell sort with the gaps n/2, n/4, ... 1. `strict` says that `after` is a
+// strict weak order (no key that compares equal to every key), which lets a
+// pass that follows a gap of exactly twice its own merge instead of insert.
+template <class T, class After>
+void ShellSort(T *a, int32_t n, After after, bool strict = false) {
+  std::vector<T> tmp;
+  int32_t previous = 0;
+  for (int32_t gap = n / 2; gap > 0; gap /= 2) {
+    if (strict && previous == 2 * gap)
+      MergePass(a, n, gap, after, tmp);
+    else
+      InsertionPass(a, n, gap, after);
+    previous = gap;
   }
 }
 
@@ -127,14 +175,16 @@ std::vector<int32_t> SortRecords(const char *lpData, const IndexView &lpIndex, i
       const char *p = key_text(k, kNumberKeyCut, &len);
       ints[static_cast<size_t>(k)] = {ParseLong(p, p + len), k};
     }
+    bool strict = true;
+    for (const IntKey &k : ints) strict = strict && k.value != 0;
     if (ascending)
       ShellSort(ints.data(), n, [](const IntKey &a, const IntKey &b) {
         return a.value > b.value && a.value != 0 && b.value != 0;
-      });
+      }, strict);
     else
       ShellSort(ints.data(), n, [](const IntKey &a, const IntKey &b) {
         return b.value > a.value && a.value != 0 && b.value != 0;
-      });
+      }, strict);
     return RecordsOf(ints);
   }
   if (datatype == 3) {
@@ -168,7 +218,7 @@ std::vector<int32_t> SortRecords(const char *lpData, const IndexView &lpIndex, i
     }
     ShellSort(packed.data(), n, [](uint64_t a, uint64_t b) {
       return (a >> 32) > (b >> 32) && (b >> 32) != 0;
-    });
+    }, order_bits.size() == static_cast<size_t>(n));
     std::vector<int32_t> order(static_cast<size_t>(n));
     for (int32_t k = 0; k < n; ++k)
       order[static_cast<size_t>(k)] = static_cast<int32_t>(packed[static_cast<size_t>(k)] & 0xffffffffu);
@@ -243,7 +293,8 @@ std::vector<int32_t> SortRecords(const char *lpData, const IndexView &lpIndex, i
       packed[static_cast<size_t>(k)] =
           static_cast<uint64_t>(rank[id[static_cast<size_t>(k)]]) << 32 | static_cast<uint32_t>(k);
   }
-  ShellSort(packed.data(), n, [](uint64_t a, uint64_t b) { return (a >> 32) > (b >> 32); });
+  ShellSort(packed.data(), n, [](uint64_t a, uint64_t b) { return (a >> 32) > (b >> 32); },
+            true);
   std::vector<int32_t> order(static_cast<size_t>(n));
   for (int32_t k = 0; k < n; ++k)
     order[static_cast<size_t>(k)] = static_cast<int32_t>(packed[static_cast<size_t>(k)] & 0xffffffffu);
