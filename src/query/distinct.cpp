@@ -43,10 +43,10 @@ class RowSet {
   explicit RowSet(const char *rows) : rows_(reinterpret_cast<const unsigned char *>(rows)) {
     slots_.assign(1024, Slot{});
   }
+  void Prefetch(uint64_t h) const { __builtin_prefetch(&slots_[h & (slots_.size() - 1)]); }
   // True when an equal row is kept already; otherwise remembers the row
-  // that will be kept at `offset`.
-  bool Seen(const unsigned char *p, int32_t len, int32_t offset) {
-    const uint64_t h = HashRow(p, len);
+  // that will be kept at `offset`. `h` is HashRow of the row.
+  bool Seen(const unsigned char *p, int32_t len, int32_t offset, uint64_t h) {
     size_t mask = slots_.size() - 1;
     for (size_t i = h & mask;; i = (i + 1) & mask) {
       Slot &s = slots_[i];
@@ -107,13 +107,38 @@ int16_t ProcessDistinct(char *lpData, int32_t size) {
   char *out = work.Lock();
   const int32_t old_length = static_cast<int32_t>(std::strlen(lpData));
   try {
+    // The hashes of the next few rows are taken ahead, so that the table's
+    // slot of a row is fetched while the rows before it are looked up.
+    struct Row {
+      uint64_t hash;
+      int32_t offset, len;
+    };
+    constexpr size_t kAhead = 16;
+    Row ring[kAhead];
+    size_t ahead = 0, done = 0;  // rows hashed, rows looked up
+    int32_t next = 0;            // offset of the next row to hash
     RowSet kept(out);
+    auto hash_next = [&] {
+      const int32_t len = GetLineSize(lpData, next);
+      if (len <= 0) return false;
+      const uint64_t h = HashRow(reinterpret_cast<const unsigned char *>(lpData + next), len);
+      ring[ahead % kAhead] = {h, next, len};
+      kept.Prefetch(h);
+      ++ahead;
+      next += len;
+      return true;
+    };
+    while (ahead < kAhead && hash_next()) {
+    }
     int32_t n = 0;
-    for (int32_t offset = 0, len; (len = GetLineSize(lpData, offset)) > 0; offset += len) {
-      const auto *row = reinterpret_cast<const unsigned char *>(lpData + offset);
-      if (kept.Seen(row, len, n)) continue;
-      std::memcpy(out + n, row, static_cast<size_t>(len));
-      n += len;
+    while (done < ahead) {
+      const Row r = ring[done % kAhead];
+      ++done;
+      hash_next();
+      const auto *row = reinterpret_cast<const unsigned char *>(lpData + r.offset);
+      if (kept.Seen(row, r.len, n, r.hash)) continue;
+      std::memcpy(out + n, row, static_cast<size_t>(r.len));
+      n += r.len;
     }
   } catch (const std::bad_alloc &) {
     ErrMsg();
