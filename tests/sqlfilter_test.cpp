@@ -527,6 +527,16 @@ TEST_F(SqlFilterTest, ProjectionThatWouldNotFitLeavesTheBlock) {
     EXPECT_TRUE(exact.GuardIntact());
   }
   {
+    // With only the order stage before the projection: nothing changed.
+    GuardedBuffer exact = GuardedBuffer::WithRoom(data, 0);
+    char order[] = "1 desc";
+    log_.clear();
+    EXPECT_EQ(ZAVSQLFILTER_C(exact.data(), exact.size(), "1,1", order, "", "", ""), 0);
+    EXPECT_EQ(log_.texts(), Strings{"result does not fit in buffer"});
+    EXPECT_EQ(exact.text(), data);
+    EXPECT_TRUE(exact.GuardIntact());
+  }
+  {
     // With the where stage: still nothing changed.
     GuardedBuffer exact = GuardedBuffer::WithRoom(data, 0);
     char order[] = "1 desc";

@@ -18,7 +18,9 @@
 // characters for a word, an item or the where column, 400 for the where
 // value) refuse the call before anything is changed. When the projection
 // would not fit in the caller's buffer the call is refused, also before
-// anything is changed.
+// anything is changed: the where stage checks the projected length of the
+// rows it keeps, a pass over the block checks it when only the order stage
+// would come first, and the projection itself checks before it writes.
 #include "sqlfilter.h"
 
 #include <algorithm>
@@ -104,6 +106,16 @@ const char *ClauseTooLong(const char *Select, const char *Order, const char *Whe
     }
   }
   return nullptr;
+}
+
+// True when the order-by clause names a key column, so that the order stage
+// will rewrite the block.
+bool OrdersRows(const char *Order) {
+  std::string order(Order);
+  order.push_back(0);
+  Trim(order.data());
+  const std::vector<std::string> words = SplitWords(FirstKey(order.c_str()).c_str());
+  return !words.empty() && MatchCol(nullptr, words[0].c_str()) > 0;
 }
 
 // The projection that the select stage will make, for the fit check.
@@ -267,7 +279,10 @@ int32_t ZavSqlFilter_C(char *lpData, int32_t size, const char *Select, char *Ord
     }
     checked = r == StageResult::kDone;
   }
-  if (planned.active && !checked && ProjectedLength(lpData, planned) + 1 > size) {
+  // Without a where stage, only the order stage changes the block before
+  // the projection, which refuses by itself a result that would not fit.
+  if (planned.active && !checked && OrdersRows(Order) &&
+      ProjectedLength(lpData, planned) + 1 > size) {
     NoFitMsg();
     return 0;
   }
