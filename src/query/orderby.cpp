@@ -73,16 +73,14 @@ void MergePass(T *a, int32_t n, int32_t gap, After after, std::vector<T> &tmp) {
     const int64_t step = 2 * static_cast<int64_t>(gap);
     int32_t i = 0, j = 0, k = 0;
     while (i < na && j < nb) {
-      const T &x = a[r + i * step];
-      const T &y = a[r + gap + j * step];
-      // x stands at chain place 2i, y at 2j + 1.
-      if (after(x, y) || (!after(y, x) && i > j)) {
-        tmp[static_cast<size_t>(k++)] = y;
-        ++j;
-      } else {
-        tmp[static_cast<size_t>(k++)] = x;
-        ++i;
-      }
+      const T x = a[r + i * step];
+      const T y = a[r + gap + j * step];
+      // x stands at chain place 2i, y at 2j + 1. Written without a branch:
+      // which side comes next is not predictable.
+      const bool take_y = after(x, y) | (!after(y, x) & (i > j));
+      tmp[static_cast<size_t>(k++)] = take_y ? y : x;
+      j += take_y;
+      i += !take_y;
     }
     while (i < na) tmp[static_cast<size_t>(k++)] = a[r + (i++) * step];
     while (j < nb) tmp[static_cast<size_t>(k++)] = a[r + gap + (j++) * step];
