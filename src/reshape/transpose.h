@@ -1,0 +1,27 @@
+// Transpose: column k of a data block becomes row k of the result.
+#ifndef ZAV_RESHAPE_TRANSPOSE_H
+#define ZAV_RESHAPE_TRANSPOSE_H
+
+#include <cstdint>
+
+#include "cellindex.h"
+
+namespace zav {
+
+enum class InvertResult {
+  kDone,      // the buffer holds the transposed block
+  kNoMemory,  // "memory error" shown; the buffer keeps its text
+  kNoFit,     // the result would not fit in `size`; nothing shown yet
+};
+
+// Rewrites the block in lpData (capacity `size`) through its locked cell
+// index: NbCol rows of NbRow fields, cell (r, c) read as the index's lookup
+// of (c, r). Shows the wait cursor while the new text is built.
+InvertResult InvertProc(char *lpData, int32_t size, const IndexView &lpIndex);
+
+// The export's body (see zavlib.h for its contract).
+int32_t ZavMatrixTranspose_C(char *lpData, int32_t size, const char *lpSep);
+
+}  // namespace zav
+
+#endif  // ZAV_RESHAPE_TRANSPOSE_H
