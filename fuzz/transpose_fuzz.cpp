@@ -1,0 +1,30 @@
+// Fuzzes ZAVMATRIXTRANSPOSE_C on a block taken from the input, with the
+// separator and the buffer's spare room from its first bytes.
+//
+// Property: no byte at or beyond `size` is written, the block stays
+// zero-terminated, no block is left alive (LiveBlocks back to its start
+// value), no crash and no sanitizer report.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "guarded.h"
+#include "testing.h"
+#include "zavlib.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  if (size > 4096) return 0;
+  zav::fuzz::Input in(data, size);
+  const char seps[] = {'\t', ';', '\r', '\n', 'a'};
+  const char sep[2] = {seps[in.Byte() % sizeof seps], 0};
+  const size_t room = in.Byte() % 64;
+  zav::fuzz::Buffer block(in.Text(), room);
+
+  ZavSetMessageHook(zav::fuzz::Quiet, nullptr);
+  const int live = zav::testing::LiveBlocks();
+  ZAVMATRIXTRANSPOSE_C(block.data(), block.size(), sep);
+  block.Check();
+  if (zav::testing::LiveBlocks() != live) std::abort();
+  return 0;
+}
