@@ -111,7 +111,7 @@ TEST_F(TransposeTest, WaitCursorOnlyWhileTheNewTextIsBuilt) {
   Transpose(Block("a{TAB}b{CR}{LF}"));
   EXPECT_EQ(zav::testing::SetCursorCalls(), 2);
   zav::testing::ResetCursorCalls();
-  zav::testing::FailAllocation(1);  // the index
+  zav::testing::FailAllocation(1);  // the table of result rows
   Transpose(Block("a{TAB}b{CR}{LF}"));
   zav::testing::FailAllocation(2);  // the new text
   Transpose(Block("a{TAB}b{CR}{LF}"));
@@ -123,9 +123,9 @@ TEST_F(TransposeTest, NoMemory) {
     int allocation;
     int32_t result;
   };
-  // The index (result 0), the new text and its row table (result 1: the
-  // operation ran, the block stays as it was).
-  for (const Failure f : {Failure{1, 0}, Failure{2, 1}, Failure{3, 1}}) {
+  // The table of result rows, in place of the cell index (result 0), and the
+  // new text (result 1: the operation ran, the block stays as it was).
+  for (const Failure f : {Failure{1, 0}, Failure{2, 1}}) {
     log_.clear();
     zav::testing::FailAllocation(f.allocation);
     const Outcome o = Transpose(Block("a{TAB}b"));

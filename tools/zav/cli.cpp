@@ -1,9 +1,11 @@
 #include "cli.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "zavlib.h"
 
@@ -71,6 +73,12 @@ Table ReadTable(const std::string &path) {
   FILE *f = from_stdin ? stdin : std::fopen(path.c_str(), "rb");
   if (f == nullptr) throw UsageError{path + ": " + std::strerror(errno)};
   std::string raw;
+  // A file's size, when known, saves growing the text as it is read (with
+  // room for the CRs that LF line ends take on).
+  std::error_code size_error;
+  const auto file_size = from_stdin ? 0 : std::filesystem::file_size(path, size_error);
+  if (!size_error && file_size > 0)
+    raw.reserve(static_cast<size_t>(file_size + file_size / 8 + 64));
   char chunk[1 << 16];
   size_t n;
   while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) raw.append(chunk, n);
@@ -85,15 +93,22 @@ Table ReadTable(const std::string &path) {
     t.text = std::move(raw);
     return t;
   }
-  size_t lfs = 0;
-  for (char c : raw) lfs += c == '\n';
-  t.text.reserve(raw.size() + lfs);
-  size_t start = 0;
-  for (size_t at; (at = raw.find('\n', start)) != std::string::npos; start = at + 1) {
-    t.text.append(raw, start, at - start);
-    t.text.append("\r\n");
+  size_t lfs = static_cast<size_t>(std::count(raw.begin(), raw.end(), '\n'));
+  // Every LF becomes CR LF in place, working from the end backwards.
+  size_t from = raw.size();
+  raw.resize(raw.size() + lfs);
+  size_t to = raw.size();
+  for (; lfs > 0; --lfs) {
+    const size_t lf = static_cast<size_t>(
+        static_cast<const char *>(memrchr(raw.data(), '\n', from)) - raw.data());
+    const size_t rest = from - (lf + 1);
+    to -= rest;
+    std::memmove(&raw[to], &raw[lf + 1], rest);
+    raw[--to] = '\n';
+    raw[--to] = '\r';
+    from = lf;
   }
-  t.text.append(raw, start, std::string::npos);
+  t.text = std::move(raw);
   return t;
 }
 

@@ -23,19 +23,15 @@ int Transpose(Args &args) {
   const std::vector<std::string> files = args.Positionals();
   if (files.size() > 1) throw UsageError{"more than one FILE"};
   const Table table = ReadTable(files.empty() ? "" : files[0]);
-  // n rows of m fields become m rows of n fields: n - m bytes more.
+  // m rows of n fields become n rows of m fields, at most n bytes longer
+  // (more for a ragged table, and then the buffer grows).
   const char s = sep.empty() || sep == "\\t" ? '\t' : sep[0];
-  const size_t first_row = table.text.find('\n');
-  const size_t fields =
-      1 + static_cast<size_t>(std::count(table.text.begin(),
-                                         first_row == std::string::npos
-                                             ? table.text.end()
-                                             : table.text.begin() + static_cast<long>(first_row),
-                                         s));
-  const size_t rows = static_cast<size_t>(std::count(table.text.begin(), table.text.end(), '\n'));
+  const size_t first_row = std::min(table.text.find('\n'), table.text.size());
+  const size_t fields = 1 + static_cast<size_t>(std::count(
+                                table.text.begin(), table.text.begin() + static_cast<long>(first_row), s));
   Messages messages;
   const std::vector<char> out = RunGrowing(
-      table.text, (fields > rows ? fields - rows : 0) + 64, messages,
+      table.text, fields + 64, messages,
       [&](char *buffer, int32_t size) { ZAVMATRIXTRANSPOSE_C(buffer, size, sep.c_str()); });
   if (const int status = messages.Report(); status != 0) return status;
   WriteText(out.data(), table.crlf);
