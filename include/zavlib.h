@@ -141,9 +141,9 @@ ZAVAPI int32_t ZAVINSERTCONSTCOL_C(char *lpDest, int32_t Dsize,
  * Text after the last CR LF is kept at the end. The wait cursor shows only
  * while the new text is built. Returns 1 when it ran, also when memory for
  * the new text ran out ("memory error", the block as it was); 0 when memory
- * for the cell index ran out ("memory error"), or when the result would not
- * fit in `size` ("result does not fit in buffer", the buffer unchanged apart
- * from its end repair). */
+ * for the table of result rows ran out ("memory error"), or when the result
+ * would not fit in `size` ("result does not fit in buffer", the buffer
+ * unchanged apart from its end repair). */
 ZAVAPI int32_t ZAVMATRIXTRANSPOSE_C(char *lpData, int32_t size,
                                     const char *lpSep);
 

@@ -175,6 +175,9 @@ TEST_F(TemplateTest, ResultThatWouldNotFit) {
       {"ab{CR}{LF}c{CR}{LF}", "<<X>>", 7},
       {"a{TAB}b{CR}{LF}c{CR}{LF}", "X", 1},  // the ragged row gains a field
       {"abc{CR}{LF}", "X", 0},
+      // A template longer than the room left, whose placeholders write little.
+      {"ab{CR}{LF}", "XXXXXXXX", 0},
+      {"ab{TAB}cd{CR}{LF}", "<XXXXXXXX>", 4},
   };
   for (const NoFit &c : cases) {
     const std::string in = Block(c.in);

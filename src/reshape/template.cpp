@@ -18,6 +18,7 @@
 // placeholders.
 #include "template.h"
 
+#include <array>
 #include <cstring>
 
 #include "block.h"
@@ -28,35 +29,77 @@ namespace zav {
 
 namespace {
 
-bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+enum Kind : uint8_t { kLiteral, kAny, kLetter, kUpper, kLower, kAlnum, kDigit, kSigned, kEscape };
 
-bool IsPlaceholder(unsigned char t) {
-  return std::strchr("#9ALNUXalnux", t) != nullptr && t != 0;
+constexpr std::array<uint8_t, 256> MakeKinds() {
+  std::array<uint8_t, 256> k{};
+  k['X'] = k['x'] = kAny;
+  k['A'] = k['a'] = kLetter;
+  k['U'] = k['u'] = kUpper;
+  k['L'] = k['l'] = kLower;
+  k['N'] = k['n'] = kAlnum;
+  k['9'] = kDigit;
+  k['#'] = kSigned;
+  k['\\'] = kEscape;
+  return k;
 }
+constexpr std::array<uint8_t, 256> kKinds = MakeKinds();
 
-// Whether cell character c fits placeholder t, and what is written for it.
-bool Fits(unsigned char t, unsigned char c, char *written) {
+inline bool IsLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+inline bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+// Whether cell character c fits placeholder kind k; *written gets what is
+// written for it.
+inline bool Fits(uint8_t k, unsigned char c, char *written) {
   *written = static_cast<char>(c);
-  switch (t) {
-    case 'X': case 'x':
+  switch (k) {
+    case kAny:
       return true;
-    case 'A': case 'a':
+    case kLetter:
       return IsLetter(c);
-    case 'U': case 'u':
-      if (c >= 'a' && c <= 'z') *written = static_cast<char>(c - 'a' + 'A');
-      return IsLetter(c);
-    case 'L': case 'l':
-      if (c >= 'A' && c <= 'Z') *written = static_cast<char>(c - 'A' + 'a');
-      return IsLetter(c);
-    case 'N': case 'n':
+    case kUpper:
+      if (!IsLetter(c)) return false;
+      *written = static_cast<char>(c & ~0x20);
+      return true;
+    case kLower:
+      if (!IsLetter(c)) return false;
+      *written = static_cast<char>(c | 0x20);
+      return true;
+    case kAlnum:
       return IsLetter(c) || IsDigit(c);
-    case '9':
+    case kDigit:
       return IsDigit(c);
-    case '#':
+    case kSigned:
       return IsDigit(c) || c == '+' || c == '-';
     default:
       return false;
+  }
+}
+
+// Walks the cell through the template, handing every byte written to put().
+template <class Put>
+inline void Format(const unsigned char *t, int32_t temp_len, const unsigned char *c,
+                   int32_t cell_len, Put &&put) {
+  int32_t ti = 0, ci = 0;
+  while (ti < temp_len) {
+    const uint8_t kind = kKinds[t[ti]];
+    if (kind == kLiteral) {
+      put(static_cast<char>(t[ti++]));
+    } else if (kind == kEscape) {
+      const uint8_t next = ti + 1 < temp_len ? kKinds[t[ti + 1]] : uint8_t{kLiteral};
+      const bool escapes = next != kLiteral && next != kEscape;
+      put(static_cast<char>(escapes ? t[ti + 1] : '\\'));
+      ti += escapes ? 2 : 1;
+    } else if (ci < cell_len) {
+      char written;
+      if (Fits(kind, c[ci], &written)) {
+        put(written);
+        ++ti;
+      }
+      ++ci;
+    } else {
+      ++ti;  // the cell is used up: placeholders write nothing
+    }
   }
 }
 
@@ -92,30 +135,14 @@ void FormatTemplateCell(const char *lpTemp, int32_t temp_len, const char *cell,
                         int32_t cell_len, TextOut &out) {
   const auto *t = reinterpret_cast<const unsigned char *>(lpTemp);
   const auto *c = reinterpret_cast<const unsigned char *>(cell);
-  int32_t ti = 0, ci = 0;
-  while (ti < temp_len) {
-    const unsigned char tc = t[ti];
-    if (tc == '\\') {
-      if (ti + 1 < temp_len && IsPlaceholder(t[ti + 1])) {
-        out.Put(static_cast<char>(t[ti + 1]));
-        ti += 2;
-      } else {
-        out.Put('\\');
-        ti += 1;
-      }
-    } else if (!IsPlaceholder(tc)) {
-      out.Put(static_cast<char>(tc));
-      ++ti;
-    } else if (ci < cell_len) {
-      char written;
-      if (Fits(tc, c[ci], &written)) {
-        out.Put(written);
-        ++ti;
-      }
-      ++ci;
-    } else {
-      ++ti;  // the cell is used up: placeholders write nothing
-    }
+  // A template character writes one byte at most: with that much room the
+  // bytes go straight in, else each is checked.
+  if (char *room = out.Reserve(temp_len)) {
+    char *p = room;
+    Format(t, temp_len, c, cell_len, [&p](char b) { *p++ = b; });
+    out.Commit(static_cast<int32_t>(p - room));
+  } else {
+    Format(t, temp_len, c, cell_len, [&out](char b) { out.Put(b); });
   }
 }
 

@@ -33,6 +33,13 @@ class TextOut {
     return true;
   }
 
+  // Room for n more bytes at the end of the text, or nullptr (the writer
+  // stays usable); Commit(used) then counts the bytes written there.
+  char *Reserve(int32_t n) {
+    return ok_ && n <= limit_ - length_ ? base_ + length_ : nullptr;
+  }
+  void Commit(int32_t used) { length_ += used; }
+
   bool ok() const { return ok_; }
   int32_t length() const { return length_; }
 
