@@ -22,6 +22,10 @@ build: deps
 demo: build
 	@echo "== $(EXAMPLE): sum, average, maximum and minimum of the units (column 4, rows 2 on)"
 	@for op in sum avg max min; do printf '%-4s ' $$op; $(ZAV) $$op --rows 2:1000 --cols 4:4 $(EXAMPLE); done
+	@if [ -f $(BUILD)/lib/libgswdll.so ]; then \
+	  $(ZAV) chart bar --range D2:D13 --labels B --legend 1 --title "Units sold" -o $(BUILD)/demo-bar.png $(EXAMPLE) && \
+	  echo "== bar chart of the units of rows 2 to 13: $(BUILD)/demo-bar.png"; \
+	else echo "== bar chart: the chart component $(BUILD)/lib/libgswdll.so is not built"; fi
 
 test: test-release test-asan test-host fuzz
 

@@ -172,6 +172,106 @@ ZAVAPI int32_t ZAVTEMPLATE_C(char *lpData, const char *lpTemp, int32_t size,
 
 /* ---- charts --------------------------------------------------------------- */
 
+/* The chart component GSWDLL.DLL (libgswdll.so, found by the rules of
+ * ZAVLIB_MODULE_PATH) is loaded and opened by FILTERINITGSW: it returns 1
+ * when the component is loaded, bound (all 18 entry points) and open, else 0
+ * with nothing left loaded and no message. Called while open, it closes the
+ * open binding first and opens it afresh. FILTERGSWCLOSE closes and releases
+ * an open component, does nothing otherwise, and returns 1. Every chart call
+ * opens and closes the component itself. */
+ZAVAPI int16_t FILTERINITGSW(void);
+ZAVAPI int16_t FILTERGSWCLOSE(void);
+
+/* Series charts: 2-D and 3-D bar, Gantt, line, logarithmic, area, scatter,
+ * polar and high-low-close charts of the cells of `range` ("B2:D10": first
+ * cell, colon, last cell; column letters, then the row number). The range
+ * text is upper-cased in the host's buffer. `LabelCol` names the column
+ * whose cells label the range rows ("A".."ZZ"; "" for none); `LegendRow` is
+ * the decimal number of the row whose cells name the range columns ("" for
+ * none). `style` holds the chart's style bits (low 16 bits):
+ *   bar, 3-D bar, high-low-close: 0x0001 0x0002 0x0004 0x0008, bar also
+ *     0x0010 0x0020 0x0040;  Gantt, area, polar, line, log: 0x0001 0x0002
+ *     0x0004;  scatter: 0x0001 0x0002;
+ * and the statistics asked of line and log charts (0x0008 0x0010 0x0020
+ * 0x0040) and scatter charts (0x0004 0x0008 0x0010 0x0020). The titles are
+ * drawn when not empty; `nColor` > 0 colour indices are taken from
+ * `ColorArr`. The chart is left on the clipboard (ZAVLIB_CLIPBOARD_DIR);
+ * the result is 1, or 0 when the component cannot be opened, the range is
+ * unreadable (no ':', a bad cell, over 31 characters), its first cell lies
+ * after its last, it spans more than 32767 rows or columns, or memory ran
+ * out ("memory error"). The block's last row gets its CR LF as for every
+ * table operation. */
+ZAVAPI int32_t ZAV2DBARCHART_C(char *lpBuf, int32_t size, char *range,
+                               const char *LabelCol, const char *LegendRow,
+                               int32_t style, const char *Title,
+                               const char *XTitle, const char *YTitle,
+                               int16_t nColor, const int16_t *ColorArr,
+                               const char *lpSep);
+ZAVAPI int32_t ZAV3DBARCHART_C(char *lpBuf, int32_t size, char *range,
+                               const char *LabelCol, const char *LegendRow,
+                               int32_t style, const char *Title,
+                               const char *XTitle, const char *YTitle,
+                               int16_t nColor, const int16_t *ColorArr,
+                               const char *lpSep);
+ZAVAPI int32_t ZAVGANTTCHART_C(char *lpBuf, int32_t size, char *range,
+                               const char *LabelCol, const char *LegendRow,
+                               int32_t style, const char *Title,
+                               const char *XTitle, const char *YTitle,
+                               int16_t nColor, const int16_t *ColorArr,
+                               const char *lpSep);
+ZAVAPI int32_t ZAVLINECHART_C(char *lpBuf, int32_t size, char *range,
+                              const char *LabelCol, const char *LegendRow,
+                              int32_t style, const char *Title,
+                              const char *XTitle, const char *YTitle,
+                              int16_t nColor, const int16_t *ColorArr,
+                              const char *lpSep);
+ZAVAPI int32_t ZAVLOGCHART_C(char *lpBuf, int32_t size, char *range,
+                             const char *LabelCol, const char *LegendRow,
+                             int32_t style, const char *Title,
+                             const char *XTitle, const char *YTitle,
+                             int16_t nColor, const int16_t *ColorArr,
+                             const char *lpSep);
+ZAVAPI int32_t ZAVAREACHART_C(char *lpBuf, int32_t size, char *range,
+                              const char *LabelCol, const char *LegendRow,
+                              int32_t style, const char *Title,
+                              const char *XTitle, const char *YTitle,
+                              int16_t nColor, const int16_t *ColorArr,
+                              const char *lpSep);
+/* A scatter chart places range row j at x = j and draws no row labels. */
+ZAVAPI int32_t ZAVSCATTERCHART_C(char *lpBuf, int32_t size, char *range,
+                                 const char *LabelCol, const char *LegendRow,
+                                 int32_t style, const char *Title,
+                                 const char *XTitle, const char *YTitle,
+                                 int16_t nColor, const int16_t *ColorArr,
+                                 const char *lpSep);
+ZAVAPI int32_t ZAVPOLARCHART_C(char *lpBuf, int32_t size, char *range,
+                               const char *LabelCol, const char *LegendRow,
+                               int32_t style, const char *Title,
+                               const char *XTitle, const char *YTitle,
+                               int16_t nColor, const int16_t *ColorArr,
+                               const char *lpSep);
+ZAVAPI int32_t ZAVHLCCHART_C(char *lpBuf, int32_t size, char *range,
+                             const char *LabelCol, const char *LegendRow,
+                             int32_t style, const char *Title,
+                             const char *XTitle, const char *YTitle,
+                             int16_t nColor, const int16_t *ColorArr,
+                             const char *lpSep);
+
+/* 2-D and 3-D pies of the row sums of `range`: one slice per range row.
+ * With `LabelCol`, its cells name the slices (labels and legend);
+ * `Percent` 1 draws a percentage pie, whose slices carry the legend only.
+ * Otherwise as the series charts. */
+ZAVAPI int32_t ZAV2DPIECHART_C(char *lpBuf, int32_t size, char *range,
+                               const char *LabelCol, int32_t Percent,
+                               const char *Title, const char *XTitle,
+                               const char *YTitle, int16_t nColor,
+                               const int16_t *ColorArr, const char *lpSep);
+ZAVAPI int32_t ZAV3DPIECHART_C(char *lpBuf, int32_t size, char *range,
+                               const char *LabelCol, int32_t Percent,
+                               const char *Title, const char *XTitle,
+                               const char *YTitle, int16_t nColor,
+                               const int16_t *ColorArr, const char *lpSep);
+
 #ifdef __cplusplus
 }
 #endif
