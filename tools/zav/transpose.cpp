@@ -22,19 +22,29 @@ int Transpose(Args &args) {
   const std::string sep = args.Separator();
   const std::vector<std::string> files = args.Positionals();
   if (files.size() > 1) throw UsageError{"more than one FILE"};
-  const Table table = ReadTable(files.empty() ? "" : files[0]);
+  Table table = ReadTable(files.empty() ? "" : files[0]);
   // m rows of n fields become n rows of m fields, at most n bytes longer
   // (more for a ragged table, and then the buffer grows).
   const char s = sep.empty() || sep == "\\t" ? '\t' : sep[0];
   const size_t first_row = std::min(table.text.find('\n'), table.text.size());
-  const size_t fields = 1 + static_cast<size_t>(std::count(
-                                table.text.begin(), table.text.begin() + static_cast<long>(first_row), s));
+  size_t room = 64 + static_cast<size_t>(std::count(
+                         table.text.begin(), table.text.begin() + static_cast<long>(first_row), s));
+  // The table's own text is the library's buffer: a transpose that does not
+  // fit leaves it as it was (its end repaired at most), so it can be run
+  // again with more room, and a large table is never copied.
+  std::string buffer = std::move(table.text);
+  const size_t length = buffer.size();
   Messages messages;
-  const std::vector<char> out = RunGrowing(
-      table.text, fields + 64, messages,
-      [&](char *buffer, int32_t size) { ZAVMATRIXTRANSPOSE_C(buffer, size, sep.c_str()); });
+  for (;;) {
+    room = std::min(room, static_cast<size_t>(INT32_MAX) - 1 - length);
+    buffer.resize(length + 1 + room);
+    messages.Clear();
+    ZAVMATRIXTRANSPOSE_C(buffer.data(), static_cast<int32_t>(buffer.size()), sep.c_str());
+    if (!messages.NoFit() || buffer.size() >= static_cast<size_t>(INT32_MAX)) break;
+    room = room * 2 + 4096;
+  }
   if (const int status = messages.Report(); status != 0) return status;
-  WriteText(out.data(), table.crlf);
+  WriteText(buffer.c_str(), table.crlf);
   return 0;
 }
 
