@@ -95,6 +95,22 @@ ZAVAPI double ZAVGETMIN_C(char *lpData, int32_t size, int32_t SRow,
 
 /* ---- string search ------------------------------------------------------ */
 
+/* Finds SearStr in the cells from row `row` and column `col` (1-based) to the
+ * last row and column of the table. `option` bits: 1 visits column by column
+ * (else row by row), 2 compares case-sensitively (else ASCII letters are
+ * folded), 4 lets the text stand anywhere in the cell (else it must equal the
+ * whole cell; in that mode an empty search text hits the empty cells, and in
+ * the other it hits every non-empty cell). A cell is compared on its first
+ * 1000 bytes. On return the buffer holds the match list, one line per hit in
+ * visiting order: row, separator, column, CR LF (an empty text when nothing
+ * was found); the result is the number of hits. A row or column below 1
+ * shows "Error in row or column number" and returns 0 with the buffer
+ * untouched; a memory error or a list that does not fit returns 0 with the
+ * buffer holding the table. */
+ZAVAPI int32_t ZAVSEARCHSTRING_C(char *lpData, int32_t size, const char *SearStr,
+                                 int32_t row, int32_t col, int16_t option,
+                                 const char *lpSep);
+
 /* ---- row and column insertion, transpose, template fill ------------------ */
 
 /* Inserts row Srow of the source block lpSour (buffer of Ssize bytes) before
@@ -169,6 +185,36 @@ ZAVAPI int32_t ZAVTEMPLATE_C(char *lpData, const char *lpTemp, int32_t size,
                              const char *lpSep);
 
 /* ---- cross-tabulation and result hand-off -------------------------------- */
+
+/* Cross table of the records (rows) of the block: column `row` gives the row
+ * headings, column `title` the titles, column `ValCol` the values (1-based).
+ * lpRow and lpTitle, when not empty, are ";"-separated lists that fix the
+ * headings and titles and their order (records with other ones are
+ * skipped); otherwise they are taken from the data in order of first
+ * occurrence. On success the buffer holds the body, one line per heading:
+ * the heading, one field per title and an always empty last field, CR LF;
+ * the values of one cell read newest first, joined by ",". Texts count by
+ * their first 400 bytes; records with a missing or empty heading, title or
+ * value are skipped. The result is a result handle holding the title line
+ * (a separator, the titles joined by separators, CR LF), to be fetched once
+ * with ZAVFILTERGETDATA_C. 0 on failure ("memory error", or a body that does
+ * not fit), the buffer then holding the table. */
+ZAVAPI uint16_t ZAVCROSSTAB_C(char *lpData, int32_t size, int16_t row,
+                              const char *lpRow, int16_t title,
+                              const char *lpTitle, int16_t ValCol,
+                              const char *lpSep);
+
+/* Size of a buffer for the text of result handle hData: its bytes plus one.
+ * 0 for 0 and for a handle that is not an unfetched result handle. */
+ZAVAPI int32_t ZAVFILTERGETDATASIZE_C(uint16_t hData);
+
+/* Copies the text of result handle hData, without its leading spaces, and a
+ * zero into p, then frees the handle. A handle that is not an unfetched
+ * result handle (0, fetched already, never issued) is ignored: nothing is
+ * written or freed. When the text and its zero do not fit in `size` bytes,
+ * p is left as it was, "result does not fit in buffer" is shown and the
+ * handle stays valid for another try. */
+ZAVAPI void ZAVFILTERGETDATA_C(char *p, int32_t size, uint16_t hData);
 
 /* ---- charts --------------------------------------------------------------- */
 
