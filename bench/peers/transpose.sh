@@ -1,32 +1,22 @@
 #!/usr/bin/env bash
 # zav transpose against datamash transpose on a 2000 x 200 and a 200 x 2000
-# matrix of integers (TAB-separated, LF line ends). The outputs are compared
-# first; then hyperfine times both commands: one run each after a warm-up run
-# (RUNS=N for N runs and a steadier mean).
+# matrix of integers (TAB-separated, LF line ends), timed with hyperfine in
+# one run per shape. Checks first that both print the same bytes, then prints
+# each mean time and datamash's time as a ratio to zav's (above 1: zav is
+# faster; target: 2 or more). zav reads the file by name, datamash (which
+# takes no file name) from standard input.
 #
-#   bench/peers/transpose.sh [BUILD_DIR]    (default: build)
+#   bench/peers/transpose.sh
 set -euo pipefail
-build=${1:-build}
-runs=${RUNS:-1}
-zav="$build/tools/zav/zav"
-[ -x "$zav" ] || { echo "no $zav: build first (make build)" >&2; exit 1; }
-
-missing=()
-command -v hyperfine >/dev/null || missing+=(hyperfine)
-command -v datamash >/dev/null || missing+=(datamash)
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -eq 0 ]; then
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
-  else
-    echo "missing: ${missing[*]}; run: sudo apt-get install -y ${missing[*]}" >&2
-    exit 1
-  fi
-fi
-
+here=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=bench/peers-common.sh
+. "$here/peers-common.sh"
+need_packages hyperfine datamash
+zav_build
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-matrix() {  # rows cols
+matrix() {  # ROWS COLS: random integers below 100000
   awk -v rows="$1" -v cols="$2" 'BEGIN {
     srand(7)
     for (r = 0; r < rows; r++) {
@@ -38,25 +28,21 @@ matrix() {  # rows cols
 }
 
 for shape in 2000x200 200x2000; do
-  rows=${shape%x*} cols=${shape#*x}
-  in="$work/m$shape.tsv"
-  matrix "$rows" "$cols" >"$in"
-  "$zav" transpose "$in" >"$work/zav.out"
-  datamash transpose <"$in" >"$work/datamash.out"
-  if cmp -s "$work/zav.out" "$work/datamash.out"; then
-    echo "== $shape ($(wc -c <"$in") bytes): outputs are identical"
-  else
-    echo "== $shape: outputs differ" >&2
+  file="$work/matrix-$shape.tsv"
+  matrix "${shape%x*}" "${shape#*x}" >"$file"
+  "$ZAV" transpose "$file" >"$work/zav.out"
+  datamash transpose <"$file" >"$work/datamash.out"
+  if ! cmp -s "$work/zav.out" "$work/datamash.out"; then
+    echo "transpose $shape: zav and datamash print different tables" >&2
     exit 1
   fi
-  # Each reads the file its own way: zav by name, datamash (which takes no
-  # file name) from standard input.
-  hyperfine --style basic --warmup 1 --runs "$runs" \
-    --export-csv "$work/$shape.csv" \
-    -n zav "$zav transpose $in" \
-    -n datamash "datamash transpose <$in" >"$work/hyperfine.txt" 2>&1
-  awk -F, 'NR > 1 { mean[$1] = $2 } END {
-    printf "   zav %.1f ms, datamash %.1f ms: zav is %.1fx faster\n",
-      mean["zav"] * 1000, mean["datamash"] * 1000, mean["datamash"] / mean["zav"] }' \
-    "$work/$shape.csv"
+  hyperfine --style basic --warmup 2 --min-runs 10 --export-csv "$work/times.csv" \
+    -n zav "$ZAV transpose $file" -n datamash "datamash transpose < $file" \
+    >"$work/hyperfine.log" 2>&1 || { cat "$work/hyperfine.log" >&2; exit 1; }
+  # command,mean,stddev,median,user,system,min,max
+  zav_mean=$(awk -F, '$1 == "zav" { print $2 }' "$work/times.csv")
+  peer_mean=$(awk -F, '$1 == "datamash" { print $2 }' "$work/times.csv")
+  printf '%s (%s bytes, same output): zav %.1f ms, datamash %.1f ms, datamash / zav = %s (target: 2 or more)\n' \
+    "$shape" "$(stat -c %s "$file")" "$(awk -v m="$zav_mean" 'BEGIN { print m * 1000 }')" \
+    "$(awk -v m="$peer_mean" 'BEGIN { print m * 1000 }')" "$(ratio "$peer_mean" "$zav_mean")"
 done
