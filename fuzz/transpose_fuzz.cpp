@@ -14,7 +14,7 @@
 
 #include "cellindex.h"
 #include "datablock.h"
-#include "guarded.h"
+#include "reshape_harness.h"
 #include "testing.h"
 #include "zavlib.h"
 

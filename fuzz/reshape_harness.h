@@ -1,7 +1,7 @@
 // What the reshaping harnesses share: a host buffer of `size` bytes followed
 // by guard bytes, a quiet message hook, and a reader of fuzz input bytes.
-#ifndef ZAV_FUZZ_GUARDED_H
-#define ZAV_FUZZ_GUARDED_H
+#ifndef ZAV_FUZZ_RESHAPE_HARNESS_H
+#define ZAV_FUZZ_RESHAPE_HARNESS_H
 
 #include <cstddef>
 #include <cstdint>
@@ -67,4 +67,4 @@ class Buffer {
 
 }  // namespace zav::fuzz
 
-#endif  // ZAV_FUZZ_GUARDED_H
+#endif  // ZAV_FUZZ_RESHAPE_HARNESS_H
