@@ -253,37 +253,38 @@ void DrawPolar(cairo_t *cr, const Chart &c, double width, double height) {
   }
 
   const double mr = std::clamp(2 * M_PI * R / std::max(n, 1) * 0.3, 2.0, 4.5);
+  std::vector<std::vector<double>> px(m), py(m), vs(m);
   for (int k = 0; k < m; ++k) {
-    const Rgb color = SeriesColor(c, k);
-    std::vector<double> px, py, vs;
     for (int j = 0; j < n; ++j) {
       const double v = c.At(j, k);
       if (!std::isfinite(v) || v < 0) continue;
-      px.push_back(cx + radius(v) * std::cos(angle(j)));
-      py.push_back(cy + radius(v) * std::sin(angle(j)));
-      vs.push_back(v);
+      px[k].push_back(cx + radius(v) * std::cos(angle(j)));
+      py[k].push_back(cy + radius(v) * std::sin(angle(j)));
+      vs[k].push_back(v);
     }
-    if (px.empty()) continue;
-    if (joined) {
-      for (size_t i = 0; i < px.size(); ++i) cairo_line_to(cr, px[i], py[i]);
-      cairo_close_path(cr);
-      SetColor(cr, color, 0.12);
-      cairo_fill_preserve(cr);
-      SetColor(cr, color);
-      cairo_set_line_width(cr, 2);
-      cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-      cairo_stroke(cr);
-    }
-    if (markers) {
-      SetColor(cr, color);
-      for (size_t i = 0; i < px.size(); ++i) DrawMarker(cr, k, px[i], py[i], mr);
-    }
-    if (c.style & kPointValues) {
-      SetFont(cr, 10);
-      SetColor(cr, kInk);
-      for (size_t i = 0; i < px.size(); ++i)
-        DrawText(cr, ValueText(vs[i]), px[i] + 5, py[i] - 5, 0, 1);
-    }
+  }
+  // Outlines first, then markers and values over all of them.
+  for (int k = 0; k < m && joined; ++k) {
+    if (px[k].empty()) continue;
+    for (size_t i = 0; i < px[k].size(); ++i) cairo_line_to(cr, px[k][i], py[k][i]);
+    cairo_close_path(cr);
+    SetColor(cr, SeriesColor(c, k), 0.12);
+    cairo_fill_preserve(cr);
+    SetColor(cr, SeriesColor(c, k));
+    cairo_set_line_width(cr, 2);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+  }
+  for (int k = 0; k < m && markers; ++k) {
+    SetColor(cr, SeriesColor(c, k));
+    for (size_t i = 0; i < px[k].size(); ++i) DrawMarker(cr, k, px[k][i], py[k][i], mr);
+  }
+  if (c.style & kPointValues) {
+    SetFont(cr, 10);
+    SetColor(cr, kInk);
+    for (int k = 0; k < m; ++k)
+      for (size_t i = 0; i < px[k].size(); ++i)
+        DrawText(cr, ValueText(vs[k][i]), px[k][i] + 5, py[k][i] - 5, 0, 1);
   }
   DrawNote(cr, note, 12, height - 6);
   DrawLegend(cr, legend, width - 14, top + 8);
