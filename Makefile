@@ -1,4 +1,5 @@
 # make demo   builds, then runs zav on the bundled example
+# make gallery  draws one picture of every chart kind into docs/gallery/
 # make test   builds and runs every test (Release, then ASan + UBSan), the
 #             installed-library host example and the fuzz smoke runs
 BUILD      ?= build
@@ -8,7 +9,7 @@ FUZZ_RUNS  ?= 200000
 ZAV        := $(BUILD)/tools/zav/zav
 EXAMPLE    := examples/sales.tsv
 
-.PHONY: all deps build demo test test-release test-asan test-host fuzz bench clean
+.PHONY: all deps build demo gallery test test-release test-asan test-host fuzz bench clean
 
 all: build
 
@@ -22,6 +23,9 @@ build: deps
 demo: build
 	@echo "== $(EXAMPLE): sum, average, maximum and minimum of the units (column 4, rows 2 on)"
 	@for op in sum avg max min; do printf '%-4s ' $$op; $(ZAV) $$op --rows 2:1000 --cols 4:4 $(EXAMPLE); done
+
+gallery: build
+	@scripts/gallery.sh $(BUILD)
 
 test: test-release test-asan test-host fuzz
 

@@ -63,12 +63,29 @@ void DrawPie(cairo_t *cr, const Chart &c, double width, double height) {
     bottom -= 24;
   }
   const double left = c.ytitle.empty() ? 16 : 36;
-  const double margin = outside ? 70 : 16;
+  // Slice labels: the label (or number) and the percentage.
+  std::vector<std::string> texts(n);
+  double label_w = 0;
+  SetFont(cr, 12);
+  for (int j = 0; j < n && total > 0; ++j) {
+    if (v[j] <= 0) continue;
+    texts[j] = CategoryLabel(c, j);
+    if (percent) {
+      char pct[32];
+      std::snprintf(pct, sizeof pct, "%.1f%%", v[j] / total * 100);
+      texts[j] = texts[j].empty() ? pct : texts[j] + ": " + pct;
+    }
+    label_w = std::max(label_w, std::min(TextWidth(cr, texts[j]), 160.0));
+  }
+  // Outside labels need 15 % of the radius for the leader, 15 units for
+  // the elbow and the text itself.
   const double cx = (left + right) / 2;
-  const double room_w = (right - left) / 2 - margin;
-  const double room_h = (bottom - top) / 2 - (outside ? 36 : 8);
+  const double half_w = (right - left) / 2, half_h = (bottom - top) / 2;
+  const double room_w = outside ? (half_w - 18 - label_w) / 1.15 : half_w - 16;
+  const double room_h = outside ? (half_h - 14) / 1.15 : half_h - 8;
   const double depth = three ? std::clamp(room_h * 0.18, 8.0, 40.0) : 0;
-  double rx = std::max(10.0, three ? std::min(room_w, (room_h * 2 - depth) / 1.1) : std::min(room_w, room_h));
+  double rx = std::max(10.0, three ? std::min(room_w, (room_h * 2 - depth) / 1.1)
+                                   : std::min(room_w, room_h));
   const double ry = three ? rx * 0.55 : rx;
   const double cy = (top + bottom) / 2 - depth / 2;
 
@@ -131,17 +148,10 @@ void DrawPie(cairo_t *cr, const Chart &c, double width, double height) {
     cairo_stroke(cr);
   }
 
-  // Slice labels: the label (or number) and the percentage.
   SetFont(cr, 12);
   double last_y[2] = {-1e9, -1e9};
   for (int j = 0; j < n && total > 0; ++j) {
-    if (v[j] <= 0) continue;
-    std::string text = CategoryLabel(c, j);
-    if (percent) {
-      char pct[32];
-      std::snprintf(pct, sizeof pct, "%.1f%%", v[j] / total * 100);
-      text = text.empty() ? pct : text + ": " + pct;
-    }
+    const std::string &text = texts[j];
     if (text.empty()) continue;
     const double mid = (t0[j] + t1[j]) / 2;
     if (outside) {
@@ -160,7 +170,7 @@ void DrawPie(cairo_t *cr, const Chart &c, double width, double height) {
       cairo_line_to(cr, xc, yb);
       cairo_stroke(cr);
       SetColor(cr, kInk);
-      DrawText(cr, FitText(cr, text, margin + 40), xc + (side ? 3 : -3), yb, side ? 0 : 1, 0.5);
+      DrawText(cr, FitText(cr, text, 160), xc + (side ? 3 : -3), yb, side ? 0 : 1, 0.5);
     } else {
       if (v[j] / total < 0.03) continue;
       double x, y;
