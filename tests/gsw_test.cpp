@@ -4,6 +4,7 @@
 // points, bad and out-of-order calls, and the exported names.
 #include <cairo.h>
 #include <expat.h>
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -23,6 +24,19 @@ namespace gsw {
 namespace {
 
 namespace fs = std::filesystem;
+
+// cairo and fontconfig keep font caches for the life of the process; they
+// are released after the last test so that the leak checker sees only what
+// the code under test lost.
+class FontCacheRelease : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    cairo_debug_reset_static_data();
+    FcFini();
+  }
+};
+const ::testing::Environment *const kFontCacheRelease =
+    ::testing::AddGlobalTestEnvironment(new FontCacheRelease);
 
 // A decoded PNG.
 class Image {
