@@ -81,6 +81,12 @@ void DrawBars(cairo_t *cr, const Chart &c, double width, double height) {
     if (stacked) lo = std::min(lo, neg), hi = std::max(hi, pos);
   }
 
+  if (c.style & (kValueLabels | kMarkers)) {
+    // Room for the labels and markers beyond the longest bars.
+    const double pad = (hi - lo) * 0.08;
+    if (hi > 0) hi += pad;
+    if (lo < 0) lo -= pad;
+  }
   AxisSpec spec;
   spec.value = LinearScale(lo, hi, true);
   spec.horizontal = c.style & kHorizontal;

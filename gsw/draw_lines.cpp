@@ -58,6 +58,7 @@ void DrawLines(cairo_t *cr, const Chart &c, double width, double height) {
     lo = std::min(lo, v);
     hi = std::max(hi, v);
   }
+  if ((c.style & kPointValues) && !log && lo < hi) hi += (hi - lo) * 0.06;  // room for labels
   AxisSpec spec;
   if (log)
     spec.value = LogScale(lo, hi);
@@ -77,6 +78,7 @@ void DrawLines(cairo_t *cr, const Chart &c, double width, double height) {
   cairo_save(cr);
   plot.Clip(cr);
   const double radius = MarkerRadius(plot.SlotSize());
+  std::vector<std::vector<double>> label_x(m), label_y(m), label_v(m);
   for (int k = 0; k < m; ++k) {
     const Rgb color = SeriesColor(c, k);
     std::vector<double> xs, ys, px, py, vs;
@@ -120,12 +122,17 @@ void DrawLines(cairo_t *cr, const Chart &c, double width, double height) {
       SetColor(cr, color);
       for (size_t i = 0; i < px.size(); ++i) DrawMarker(cr, k, px[i], py[i], radius);
     }
-    if (c.style & kPointValues) PointValues(cr, px, py, vs);
+    label_x[k] = std::move(px);
+    label_y[k] = std::move(py);
+    label_v[k] = std::move(vs);
     cairo_restore(cr);
     DrawStatistics(cr, plot, c.stats, xs, ys, color, log);
     cairo_save(cr);
     plot.Clip(cr);
   }
+  // Values over every line, so no later series hides them.
+  if (c.style & kPointValues)
+    for (int k = 0; k < m; ++k) PointValues(cr, label_x[k], label_y[k], label_v[k]);
   cairo_restore(cr);
 }
 

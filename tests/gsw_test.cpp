@@ -7,6 +7,7 @@
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "chart.h"
@@ -377,6 +379,27 @@ TEST_F(GswEntryTest, ClipWriteLeavesBothPicturesAndNothingElse) {
   EXPECT_EQ(Files(), (std::set<std::string>{"clipboard.png", "clipboard.svg"}));
   EXPECT_NE(ReadFile(Clip() / "clipboard.png"), png);
   EXPECT_NE(ReadFile(Clip() / "clipboard.svg"), svg);
+}
+
+TEST_F(GswEntryTest, AReaderNeverSeesHalfAPicture) {
+  ASSERT_EQ(DrawLikeTheLibrary(kLine, kJoined, 0), 0);
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    for (int i = 0; i < 12; ++i)
+      DrawLikeTheLibrary(i % 2 ? kBar3D : kPie3D, static_cast<int16_t>(kGrid | kMarkers), 0);
+    done = true;
+  });
+  int reads = 0, bad = 0;
+  while (!done) {
+    const Image image(ReadFile(Clip() / "clipboard.png"));
+    bad += !image.ok() || image.width() != kWidth;
+    bad += !WellFormedSvg(ReadFile(Clip() / "clipboard.svg"));
+    ++reads;
+  }
+  writer.join();
+  EXPECT_GT(reads, 0);
+  EXPECT_EQ(bad, 0);
+  EXPECT_EQ(Files(), (std::set<std::string>{"clipboard.png", "clipboard.svg"}));
 }
 
 TEST_F(GswEntryTest, ClipboardFolderFollowsTheEnvironment) {
