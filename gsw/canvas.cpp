@@ -73,7 +73,7 @@ double TextWidth(cairo_t *cr, const std::string &s) {
 
 void DrawText(cairo_t *cr, const std::string &s, double x, double y, double ha, double va,
               double angle) {
-  if (s.empty()) return;
+  if (s.empty() || !std::isfinite(x) || !std::isfinite(y)) return;
   cairo_font_extents_t fe;
   cairo_font_extents(cr, &fe);
   const double w = TextWidth(cr, s);
@@ -129,11 +129,15 @@ std::string Scale::TickText(double v) const {
 
 Scale LinearScale(double lo, double hi, bool include_zero, int target_ticks) {
   if (!std::isfinite(lo) || !std::isfinite(hi) || lo > hi) lo = 0, hi = 1;
+  // Beyond this the span itself would overflow.
+  lo = std::max(lo, -1e307);
+  hi = std::min(hi, 1e307);
   if (include_zero) lo = std::min(lo, 0.0), hi = std::max(hi, 0.0);
   if (hi - lo <= std::fabs(hi) * 1e-12) {
     const double pad = hi == 0 ? 1.0 : std::fabs(hi) * 0.1;
     if (lo >= 0 && include_zero) hi += pad; else lo -= pad, hi += pad;
   }
+  if (hi - lo < 1e-290) lo -= 1e-290, hi += 1e-290;  // spans below this cannot be told apart
   const double raw = (hi - lo) / std::max(1, target_ticks);
   const double mag = std::pow(10.0, std::floor(std::log10(raw)));
   const double norm = raw / mag;
@@ -144,7 +148,7 @@ Scale LinearScale(double lo, double hi, bool include_zero, int target_ticks) {
   if (s.hi <= s.lo) s.hi = s.lo + step;
   const int n = static_cast<int>(std::lround((s.hi - s.lo) / step));
   for (int i = 0; i <= n && i <= 50; ++i) s.ticks.push_back(s.lo + i * step);
-  s.decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
+  s.decimals = std::clamp(static_cast<int>(-std::floor(std::log10(step) + 1e-9)), 0, 12);
   return s;
 }
 

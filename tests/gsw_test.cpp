@@ -290,6 +290,27 @@ TEST(GswDrawTest, LargeAndDegenerateChartsStillDraw) {
   }
 }
 
+TEST(GswDrawTest, ExtremeValuesDrawWithoutFault) {
+  const double extremes[][4] = {
+      {1e308, -1e308, 1e308, -1e308},
+      {1e-308, 4e-320, 1e-300, 2e-310},
+      {INFINITY, -INFINITY, NAN, 1},
+      {1e15, 1e15 + 1, 1e15 + 2, 1e15},
+      {-5, -5, -5, -5},
+      {5e-324, 1e-323, 5e-324, 1e-323},
+  };
+  for (int kind = kPie2D; kind <= kHighLowClose; ++kind) {
+    for (const auto &row : extremes) {
+      Chart c = Sample(kind);
+      for (size_t i = 0; i < c.values.size(); ++i) c.values[i] = row[i % 4];
+      c.dist = {row[0], row[1], row[2], row[3], 0, 1};
+      c.style = 0xFFFF;
+      c.stats = 0xFFFF;
+      EXPECT_TRUE(Image(Png(c)).ok()) << kind;
+    }
+  }
+}
+
 TEST(GswTextTest, HostTextsBecomeUtf8) {
   const struct {
     const char *in, *out;
