@@ -130,8 +130,8 @@ std::string Scale::TickText(double v) const {
 Scale LinearScale(double lo, double hi, bool include_zero, int target_ticks) {
   if (!std::isfinite(lo) || !std::isfinite(hi) || lo > hi) lo = 0, hi = 1;
   // Beyond this the span itself would overflow.
-  lo = std::max(lo, -1e307);
-  hi = std::min(hi, 1e307);
+  lo = std::clamp(lo, -1e307, 1e307);
+  hi = std::clamp(hi, -1e307, 1e307);
   if (include_zero) lo = std::min(lo, 0.0), hi = std::max(hi, 0.0);
   if (hi - lo <= std::fabs(hi) * 1e-12) {
     const double pad = hi == 0 ? 1.0 : std::fabs(hi) * 0.1;

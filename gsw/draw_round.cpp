@@ -31,17 +31,24 @@ void DrawPie(cairo_t *cr, const Chart &c, double width, double height) {
   const int n = c.rows;
   std::vector<double> v(n, 0.0);
   double total = 0;
-  int left_out = 0;
+  int left_out = 0, not_finite = 0;
   for (int j = 0; j < n; ++j) {
     double sum = 0;
     for (int k = 0; k < c.cols; ++k)
       if (std::isfinite(c.At(j, k))) sum += c.At(j, k);
-    if (sum > 0) {
+    if (!std::isfinite(sum))
+      ++not_finite;
+    else if (sum > 0)
       v[j] = sum;
-      total += sum;
-    } else {
+    else
       ++left_out;
-    }
+  }
+  // Only the shares matter; scaled by the largest slice the total cannot
+  // overflow.
+  const double largest = v.empty() ? 0.0 : *std::max_element(v.begin(), v.end());
+  for (double &x : v) {
+    if (largest > 0) x /= largest;
+    total += x;
   }
   const bool three = c.kind == kPie3D;
   const bool outside = c.style & kOutside;
@@ -52,7 +59,11 @@ void DrawPie(cairo_t *cr, const Chart &c, double width, double height) {
   for (int j = 0; j < n && j < static_cast<int>(c.legends.size()); ++j)
     legend.push_back({c.legends[j], SeriesColor(c, j)});
   const double legend_w = LegendWidth(cr, legend);
-  const std::string note = LeftOutNote(left_out, (std::string(kLeq) + " 0").c_str());
+  std::string note = LeftOutNote(left_out, (std::string(kLeq) + " 0").c_str());
+  if (not_finite > 0) {
+    if (!note.empty()) note += "; ";
+    note += LeftOutNote(not_finite, "too large");
+  }
   const double right = width - (legend_w > 0 ? legend_w + 28 : 16);
   double bottom = height - 12 - (note.empty() ? 0 : 16);
   SetFont(cr, 14, true);

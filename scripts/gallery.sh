@@ -42,4 +42,4 @@ chart scatter --range B2:C41 --legend 1 --style 21 --title "Samples with trend" 
 chart polar   --range B2:D9 --labels A --legend 1 --style 1 --title "Wind by direction" \
               --colors 2,6,1 examples/wind.tsv
 chart hlc     --range B2:D13 --labels A --legend 1 --style 11 --title "Share price" \
-              --ytitle Price --colors 8,4 examples/stocks.tsv
+              --ytitle Price --colors 8,4,2 examples/stocks.tsv

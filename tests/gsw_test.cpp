@@ -298,6 +298,7 @@ TEST(GswDrawTest, ExtremeValuesDrawWithoutFault) {
       {1e15, 1e15 + 1, 1e15 + 2, 1e15},
       {-5, -5, -5, -5},
       {5e-324, 1e-323, 5e-324, 1e-323},
+      {1e308, 1e308, 1e308, 1e308},
   };
   for (int kind = kPie2D; kind <= kHighLowClose; ++kind) {
     for (const auto &row : extremes) {
@@ -308,6 +309,37 @@ TEST(GswDrawTest, ExtremeValuesDrawWithoutFault) {
       c.stats = 0xFFFF;
       EXPECT_TRUE(Image(Png(c)).ok()) << kind;
     }
+  }
+}
+
+// Random charts of every shape: odd counts, special values, random bytes as
+// texts, all bits set at random. Each must draw both pictures.
+TEST(GswDrawTest, RandomChartsDraw) {
+  std::mt19937 rng(20261222);
+  auto pick = [&](int n) { return static_cast<int>(rng() % n); };
+  const double specials[] = {0, -0.0, 1, -1, 1e308, -1e308, INFINITY, -INFINITY, NAN, 5e-324, 1e15};
+  for (int it = 0; it < 60; ++it) {
+    Chart c;
+    c.kind = 1 + pick(11);
+    c.rows = pick(5) == 0 ? pick(3) : pick(40);
+    c.cols = pick(5) == 0 ? pick(2) : 1 + pick(6);
+    c.values.resize(static_cast<size_t>(c.rows) * c.cols);
+    for (double &v : c.values) v = pick(3) == 0 ? specials[pick(11)] : (pick(2000) - 500) / 7.0;
+    std::string bytes;
+    for (int i = 0, n = pick(45); i < n; ++i) {
+      bytes.clear();
+      for (int k = 0, len = pick(30); k < len; ++k) bytes += static_cast<char>(1 + pick(255));
+      (pick(2) ? c.labels : c.legends).push_back(CleanText(bytes.c_str()));
+    }
+    c.title = CleanText(bytes.c_str());
+    for (int i = 0, n = pick(5); i < n; ++i) c.colors.push_back(pick(100) - 50);
+    for (int j = 0; j < c.rows; ++j) c.dist.push_back(pick(4) == 0 ? specials[pick(11)] : pick(100));
+    c.style = static_cast<uint16_t>(rng());
+    c.stats = static_cast<uint16_t>(rng());
+    SCOPED_TRACE("iteration " + std::to_string(it));
+    std::string png, svg;
+    EXPECT_TRUE(RenderPng(c, &png));
+    EXPECT_TRUE(RenderSvg(c, &svg));
   }
 }
 
