@@ -23,6 +23,13 @@ build: deps
 demo: build
 	@echo "== $(EXAMPLE): sum, average, maximum and minimum of the units (column 4, rows 2 on)"
 	@for op in sum avg max min; do printf '%-4s ' $$op; $(ZAV) $$op --rows 2:1000 --cols 4:4 $(EXAMPLE); done
+	@echo "== $(EXAMPLE): units by region (column 1) and month (column 2), newest first"
+	@$(ZAV) crosstab --row 1 --title 2 --value 4 --rows "North;East;South;West" \
+	  --titles "Jan;Feb;Mar;Apr;May;Jun" $(EXAMPLE)
+	@if [ -f $(BUILD)/lib/libgswdll.so ]; then \
+	  $(ZAV) chart bar --range D2:D13 --labels B --legend 1 --title "Units sold" -o $(BUILD)/demo-bar.png $(EXAMPLE) && \
+	  echo "== bar chart of the units of rows 2 to 13: $(BUILD)/demo-bar.png"; \
+	else echo "== bar chart: the chart component $(BUILD)/lib/libgswdll.so is not built"; fi
 
 gallery: build
 	@scripts/gallery.sh $(BUILD)

@@ -95,11 +95,157 @@ ZAVAPI double ZAVGETMIN_C(char *lpData, int32_t size, int32_t SRow,
 
 /* ---- string search ------------------------------------------------------ */
 
+/* Finds SearStr in the cells from row `row` and column `col` (1-based) to the
+ * last row and column of the table. `option` bits: 1 visits column by column
+ * (else row by row), 2 compares case-sensitively (else ASCII letters are
+ * folded), 4 lets the text stand anywhere in the cell (else it must equal the
+ * whole cell; in that mode an empty search text hits the empty cells, and in
+ * the other it hits every non-empty cell). A cell is compared on its first
+ * 1000 bytes. On return the buffer holds the match list, one line per hit in
+ * visiting order: row, separator, column, CR LF (an empty text when nothing
+ * was found); the result is the number of hits. A row or column below 1
+ * shows "Error in row or column number" and returns 0 with the buffer
+ * untouched; a memory error or a list that does not fit returns 0 with the
+ * buffer holding the table. */
+ZAVAPI int32_t ZAVSEARCHSTRING_C(char *lpData, int32_t size, const char *SearStr,
+                                 int32_t row, int32_t col, int16_t option,
+                                 const char *lpSep);
+
 /* ---- row and column insertion, transpose, template fill ------------------ */
 
 /* ---- cross-tabulation and result hand-off -------------------------------- */
 
+/* Cross table of the records (rows) of the block: column `row` gives the row
+ * headings, column `title` the titles, column `ValCol` the values (1-based).
+ * lpRow and lpTitle, when not empty, are ";"-separated lists that fix the
+ * headings and titles and their order (records with other ones are
+ * skipped); otherwise they are taken from the data in order of first
+ * occurrence. On success the buffer holds the body, one line per heading:
+ * the heading, one field per title and an always empty last field, CR LF;
+ * the values of one cell read newest first, joined by ",". Texts count by
+ * their first 400 bytes; records with a missing or empty heading, title or
+ * value are skipped. The result is a result handle holding the title line
+ * (a separator, the titles joined by separators, CR LF), to be fetched once
+ * with ZAVFILTERGETDATA_C. 0 on failure ("memory error", or a body that does
+ * not fit), the buffer then holding the table. */
+ZAVAPI uint16_t ZAVCROSSTAB_C(char *lpData, int32_t size, int16_t row,
+                              const char *lpRow, int16_t title,
+                              const char *lpTitle, int16_t ValCol,
+                              const char *lpSep);
+
+/* Size of a buffer for the text of result handle hData: its bytes plus one.
+ * 0 for 0 and for a handle that is not an unfetched result handle. */
+ZAVAPI int32_t ZAVFILTERGETDATASIZE_C(uint16_t hData);
+
+/* Copies the text of result handle hData, without its leading spaces, and a
+ * zero into p, then frees the handle. A handle that is not an unfetched
+ * result handle (0, fetched already, never issued) is ignored: nothing is
+ * written or freed. When the text and its zero do not fit in `size` bytes,
+ * p is left as it was, "result does not fit in buffer" is shown and the
+ * handle stays valid for another try. */
+ZAVAPI void ZAVFILTERGETDATA_C(char *p, int32_t size, uint16_t hData);
+
 /* ---- charts --------------------------------------------------------------- */
+
+/* The chart component GSWDLL.DLL (libgswdll.so, found by the rules of
+ * ZAVLIB_MODULE_PATH) is loaded and opened by FILTERINITGSW: it returns 1
+ * when the component is loaded, bound (all 18 entry points) and open, else 0
+ * with nothing left loaded and no message. Called while open, it closes the
+ * open binding first and opens it afresh. FILTERGSWCLOSE closes and releases
+ * an open component, does nothing otherwise, and returns 1. Every chart call
+ * opens and closes the component itself. */
+ZAVAPI int16_t FILTERINITGSW(void);
+ZAVAPI int16_t FILTERGSWCLOSE(void);
+
+/* Series charts: 2-D and 3-D bar, Gantt, line, logarithmic, area, scatter,
+ * polar and high-low-close charts of the cells of `range` ("B2:D10": first
+ * cell, colon, last cell; column letters, then the row number). The range
+ * text is upper-cased in the host's buffer. `LabelCol` names the column
+ * whose cells label the range rows ("A".."ZZ"; "" for none); `LegendRow` is
+ * the decimal number of the row whose cells name the range columns ("" for
+ * none). `style` holds the chart's style bits (low 16 bits):
+ *   bar, 3-D bar, high-low-close: 0x0001 0x0002 0x0004 0x0008, bar also
+ *     0x0010 0x0020 0x0040;  Gantt, area, polar, line, log: 0x0001 0x0002
+ *     0x0004;  scatter: 0x0001 0x0002;
+ * and the statistics asked of line and log charts (0x0008 0x0010 0x0020
+ * 0x0040) and scatter charts (0x0004 0x0008 0x0010 0x0020). The titles are
+ * drawn when not empty; `nColor` > 0 colour indices are taken from
+ * `ColorArr`. The chart is left on the clipboard (ZAVLIB_CLIPBOARD_DIR);
+ * the result is 1, or 0 when the component cannot be opened, the range is
+ * unreadable (no ':', a bad cell, over 31 characters), its first cell lies
+ * after its last, it spans more than 32767 rows or columns, or memory ran
+ * out ("memory error"). The block's last row gets its CR LF as for every
+ * table operation. */
+ZAVAPI int32_t ZAV2DBARCHART_C(char *lpBuf, int32_t size, char *range,
+                               const char *LabelCol, const char *LegendRow,
+                               int32_t style, const char *Title,
+                               const char *XTitle, const char *YTitle,
+                               int16_t nColor, const int16_t *ColorArr,
+                               const char *lpSep);
+ZAVAPI int32_t ZAV3DBARCHART_C(char *lpBuf, int32_t size, char *range,
+                               const char *LabelCol, const char *LegendRow,
+                               int32_t style, const char *Title,
+                               const char *XTitle, const char *YTitle,
+                               int16_t nColor, const int16_t *ColorArr,
+                               const char *lpSep);
+ZAVAPI int32_t ZAVGANTTCHART_C(char *lpBuf, int32_t size, char *range,
+                               const char *LabelCol, const char *LegendRow,
+                               int32_t style, const char *Title,
+                               const char *XTitle, const char *YTitle,
+                               int16_t nColor, const int16_t *ColorArr,
+                               const char *lpSep);
+ZAVAPI int32_t ZAVLINECHART_C(char *lpBuf, int32_t size, char *range,
+                              const char *LabelCol, const char *LegendRow,
+                              int32_t style, const char *Title,
+                              const char *XTitle, const char *YTitle,
+                              int16_t nColor, const int16_t *ColorArr,
+                              const char *lpSep);
+ZAVAPI int32_t ZAVLOGCHART_C(char *lpBuf, int32_t size, char *range,
+                             const char *LabelCol, const char *LegendRow,
+                             int32_t style, const char *Title,
+                             const char *XTitle, const char *YTitle,
+                             int16_t nColor, const int16_t *ColorArr,
+                             const char *lpSep);
+ZAVAPI int32_t ZAVAREACHART_C(char *lpBuf, int32_t size, char *range,
+                              const char *LabelCol, const char *LegendRow,
+                              int32_t style, const char *Title,
+                              const char *XTitle, const char *YTitle,
+                              int16_t nColor, const int16_t *ColorArr,
+                              const char *lpSep);
+/* A scatter chart places range row j at x = j and draws no row labels. */
+ZAVAPI int32_t ZAVSCATTERCHART_C(char *lpBuf, int32_t size, char *range,
+                                 const char *LabelCol, const char *LegendRow,
+                                 int32_t style, const char *Title,
+                                 const char *XTitle, const char *YTitle,
+                                 int16_t nColor, const int16_t *ColorArr,
+                                 const char *lpSep);
+ZAVAPI int32_t ZAVPOLARCHART_C(char *lpBuf, int32_t size, char *range,
+                               const char *LabelCol, const char *LegendRow,
+                               int32_t style, const char *Title,
+                               const char *XTitle, const char *YTitle,
+                               int16_t nColor, const int16_t *ColorArr,
+                               const char *lpSep);
+ZAVAPI int32_t ZAVHLCCHART_C(char *lpBuf, int32_t size, char *range,
+                             const char *LabelCol, const char *LegendRow,
+                             int32_t style, const char *Title,
+                             const char *XTitle, const char *YTitle,
+                             int16_t nColor, const int16_t *ColorArr,
+                             const char *lpSep);
+
+/* 2-D and 3-D pies of the row sums of `range`: one slice per range row.
+ * With `LabelCol`, its cells name the slices (labels and legend);
+ * `Percent` 1 draws a percentage pie, whose slices carry the legend only.
+ * Otherwise as the series charts. */
+ZAVAPI int32_t ZAV2DPIECHART_C(char *lpBuf, int32_t size, char *range,
+                               const char *LabelCol, int32_t Percent,
+                               const char *Title, const char *XTitle,
+                               const char *YTitle, int16_t nColor,
+                               const int16_t *ColorArr, const char *lpSep);
+ZAVAPI int32_t ZAV3DPIECHART_C(char *lpBuf, int32_t size, char *range,
+                               const char *LabelCol, int32_t Percent,
+                               const char *Title, const char *XTitle,
+                               const char *YTitle, int16_t nColor,
+                               const int16_t *ColorArr, const char *lpSep);
 
 #ifdef __cplusplus
 }

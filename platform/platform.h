@@ -4,7 +4,7 @@
 // headers.
 //
 // Memory: GlobalAlloc hands out 16-bit handle numbers from a table of ours;
-// blocks are zero-filled when asked (GMEM_ZEROINIT), may move on reallocation
+// blocks are zero-filled (new and grown bytes alike), may move on reallocation
 // and are reached through GlobalLock. Text comparison and upper-casing fold
 // ASCII letters only, whatever the machine's locale.
 #ifndef ZAV_PLATFORM_H
@@ -21,6 +21,8 @@ using HCURSOR = uint16_t;
 using UINT = uint16_t;
 using BOOL = int16_t;
 using DWORD = uint32_t;
+using HMODULE = uint16_t;
+using FARPROC = void (*)();
 
 constexpr UINT GMEM_FIXED = 0x0000;
 constexpr UINT GMEM_MOVEABLE = 0x0002;
@@ -65,6 +67,23 @@ int16_t MessageBox(HWND owner, const char *text, const char *caption,
                    uint32_t style);
 HCURSOR LoadCursor(HINSTANCE instance, int id);
 HCURSOR SetCursor(HCURSOR cursor);  // returns the previous cursor
+
+// ---- modules -------------------------------------------------------------------
+
+// Loads a module by its Windows name NAME.EXT (or NAME), found as libNAME.so
+// with NAME in lower case: in the folders of ZAVLIB_MODULE_PATH when that is
+// set (absolute folders only), else in the folder that holds this library.
+// Never from the current directory; a name holding '/' or '\\' is refused.
+// Returns a handle of 32 or more, or a Windows failure value below 32:
+// 2 (not found or refused), 11 (found but not loadable), 0 (no handle left).
+// Loading a module that is loaded already returns the same handle and counts
+// one more use.
+HINSTANCE LoadLibrary(const char *name);
+// The entry point of that exact name, or nullptr.
+FARPROC GetProcAddress(HINSTANCE module, const char *name);
+// Takes back one use; the module is unloaded with its last use. FALSE for a
+// handle that is not loaded.
+BOOL FreeLibrary(HINSTANCE module);
 
 namespace zav {
 

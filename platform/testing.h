@@ -24,6 +24,10 @@ HCURSOR CurrentCursor();
 int SetCursorCalls();
 void ResetCursorCalls();
 
+// Uses of modules taken by LoadLibrary and not yet given back by
+// FreeLibrary, over all modules.
+int LoadedModules();
+
 }  // namespace zav::testing
 
 #endif  // ZAV_PLATFORM_TESTING_H

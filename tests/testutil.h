@@ -19,13 +19,13 @@
 namespace zav::test {
 
 // Replaces {TAB}, {CR}, {LF} by their bytes.
-inline std::string Block(const std::string &spec) {
+inline std::string Block(const std::string &pattern) {
   std::string out;
-  for (size_t i = 0; i < spec.size();) {
-    if (spec.compare(i, 5, "{TAB}") == 0) out += '\t', i += 5;
-    else if (spec.compare(i, 4, "{CR}") == 0) out += '\r', i += 4;
-    else if (spec.compare(i, 4, "{LF}") == 0) out += '\n', i += 4;
-    else out += spec[i++];
+  for (size_t i = 0; i < pattern.size();) {
+    if (pattern.compare(i, 5, "{TAB}") == 0) out += '\t', i += 5;
+    else if (pattern.compare(i, 4, "{CR}") == 0) out += '\r', i += 4;
+    else if (pattern.compare(i, 4, "{LF}") == 0) out += '\n', i += 4;
+    else out += pattern[i++];
   }
   return out;
 }
@@ -38,8 +38,8 @@ class GuardedBuffer {
   static constexpr unsigned char kPattern = 0xA5;
 
   GuardedBuffer(const std::string &text, size_t size)
-      : bytes_(size + kGuard, static_cast<char>(kPattern)), size_(size) {
-    std::memset(bytes_.data(), 0, size);
+      : bytes_(size, 0), size_(size) {
+    bytes_.resize(size + kGuard, static_cast<char>(kPattern));
     std::memcpy(bytes_.data(), text.data(), std::min(text.size(), size));
   }
   // Room for the text, its zero and `spare` more bytes.

@@ -72,7 +72,7 @@ HGLOBAL GlobalAlloc(UINT /*flags*/, DWORD bytes) {
   return static_cast<HGLOBAL>(h);
 }
 
-HGLOBAL GlobalReAlloc(HGLOBAL h, DWORD bytes, UINT flags) {
+HGLOBAL GlobalReAlloc(HGLOBAL h, DWORD bytes, UINT /*flags*/) {
   Table &t = table();
   std::lock_guard<std::mutex> guard(t.mutex);
   Slot *s = Find(t, h);
@@ -80,7 +80,9 @@ HGLOBAL GlobalReAlloc(HGLOBAL h, DWORD bytes, UINT flags) {
   if (InjectFailure(t)) return 0;
   void *data = std::realloc(s->data, bytes == 0 ? 1 : bytes);
   if (data == nullptr) return 0;
-  if (bytes > s->size && (flags & GMEM_ZEROINIT) != 0)
+  // Grown bytes are zero with or without GMEM_ZEROINIT, as every new block
+  // is: no caller ever sees what the heap had there before.
+  if (bytes > s->size)
     std::memset(static_cast<char *>(data) + s->size, 0, bytes - s->size);
   s->data = data;
   s->size = bytes;

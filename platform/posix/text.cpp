@@ -117,7 +117,10 @@ int wvsprintf(char *buf, const char *fmt, va_list args) {
         break;
       default:  // unknown conversion: copied as it stands
         *out++ = '%';
-        if (*f == 0) return static_cast<int>(out - buf);
+        if (*f == 0) {  // a lone % at the end: the text still ends with a zero
+          *out = 0;
+          return static_cast<int>(out - buf);
+        }
         *out++ = *f;
         continue;
     }

@@ -13,7 +13,12 @@
 
 namespace {
 
+// The hook and its context change together: a host may set them from one
+// thread while another thread's call shows a message, so both are read and
+// written under their own small lock (never the export lock, which a hook
+// runs under).
 struct MessageState {
+  std::mutex mutex;
   ZavMessageHook hook = nullptr;
   void *ctx = nullptr;
 };
@@ -34,14 +39,23 @@ int g_set_cursor_calls = 0;
 }  // namespace
 
 extern "C" void ZavSetMessageHook(ZavMessageHook hook, void *ctx) {
-  messages().hook = hook;
-  messages().ctx = ctx;
+  MessageState &m = messages();
+  std::lock_guard<std::mutex> guard(m.mutex);
+  m.hook = hook;
+  m.ctx = ctx;
 }
 
 int16_t MessageBox(HWND /*owner*/, const char *text, const char *caption,
                    uint32_t style) {
-  const MessageState &m = messages();
-  if (m.hook != nullptr) return m.hook(m.ctx, text, caption, style);
+  MessageState &m = messages();
+  ZavMessageHook hook;
+  void *ctx;
+  {
+    std::lock_guard<std::mutex> guard(m.mutex);
+    hook = m.hook;
+    ctx = m.ctx;
+  }
+  if (hook != nullptr) return hook(ctx, text, caption, style);
   if (caption != nullptr)
     std::fprintf(stderr, "%s: %s\n", caption, text);
   else

@@ -20,11 +20,6 @@ int32_t ZavLibVer_C(int32_t ver) {
 
 }  // namespace zav
 
-#if defined(__GNUC__)
-// The shared library's load runs LibMain; unloading needs nothing (WEP).
-__attribute__((constructor)) static void ZavOnLoad() { zav::LibMain(1, 0, 0, ""); }
-#endif
-
 extern "C" {
 
 ZAVAPI int32_t ZAVLIBVER_C(int32_t ver) {
@@ -34,3 +29,10 @@ ZAVAPI int32_t ZAVLIBVER_C(int32_t ver) {
 ZAVAPI int16_t WEP(int16_t /*bSystemExit*/) { return 1; }
 
 }  // extern "C"
+
+#if defined(__GNUC__)
+// The shared library's load runs LibMain and its unload WEP (which has
+// nothing to release).
+__attribute__((constructor)) static void ZavOnLoad() { zav::LibMain(1, 0, 0, ""); }
+__attribute__((destructor)) static void ZavOnUnload() { WEP(0); }
+#endif

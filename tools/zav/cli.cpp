@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "zavlib.h"
 
@@ -12,6 +14,14 @@ namespace zav::cli {
 namespace {
 
 constexpr char kNoFitText[] = "result does not fit in buffer";
+
+// The library takes a buffer of at most INT32_MAX bytes: the text, its zero
+// and room for the result. Larger inputs are refused before they are read.
+constexpr uint64_t kMaxText = static_cast<uint64_t>(INT32_MAX) - 1;
+
+UsageError TooLarge(const std::string &what) {
+  return UsageError{what + ": input of 2 GB or more; tables must be smaller than 2 GB"};
+}
 
 }  // namespace
 
@@ -68,17 +78,32 @@ std::vector<std::string> Args::Positionals() {
 
 Table ReadTable(const std::string &path) {
   const bool from_stdin = path.empty() || path == "-";
+  const std::string what = from_stdin ? std::string("standard input") : path;
+  if (!from_stdin) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec) &&
+        std::filesystem::file_size(path, ec) > kMaxText && !ec)
+      throw TooLarge(what);
+  }
   FILE *f = from_stdin ? stdin : std::fopen(path.c_str(), "rb");
   if (f == nullptr) throw UsageError{path + ": " + std::strerror(errno)};
   std::string raw;
   char chunk[1 << 16];
   size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) raw.append(chunk, n);
+  bool too_large = false;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+    if (raw.size() + n > kMaxText) {
+      too_large = true;
+      break;
+    }
+    raw.append(chunk, n);
+  }
   const bool failed = std::ferror(f) != 0;
   if (!from_stdin) std::fclose(f);
-  if (failed) throw UsageError{(from_stdin ? std::string("standard input") : path) + ": read error"};
+  if (too_large) throw TooLarge(what);
+  if (failed) throw UsageError{what + ": read error"};
   if (std::memchr(raw.data(), 0, raw.size()) != nullptr)
-    throw UsageError{(from_stdin ? std::string("standard input") : path) + ": holds a zero byte"};
+    throw UsageError{what + ": holds a zero byte"};
   Table t;
   if (raw.find("\r\n") != std::string::npos) {
     t.crlf = true;
@@ -87,6 +112,8 @@ Table ReadTable(const std::string &path) {
   }
   size_t lfs = 0;
   for (char c : raw) lfs += c == '\n';
+  // Every LF gains a CR: the text for the library may pass the limit now.
+  if (raw.size() + lfs > kMaxText) throw TooLarge(what);
   t.text.reserve(raw.size() + lfs);
   size_t start = 0;
   for (size_t at; (at = raw.find('\n', start)) != std::string::npos; start = at + 1) {
@@ -165,6 +192,7 @@ std::vector<char> BufferFor(const std::string &text, size_t room) {
 
 std::vector<char> RunGrowing(const std::string &text, size_t room, Messages &messages,
                              const std::function<void(char *, int32_t)> &call) {
+  if (text.size() > kMaxText) throw TooLarge("table");
   for (;;) {
     if (text.size() + 1 + room > static_cast<size_t>(INT32_MAX))
       room = static_cast<size_t>(INT32_MAX) - text.size() - 1;

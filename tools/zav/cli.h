@@ -47,7 +47,8 @@ class Args {
   std::vector<std::string> words_;
 };
 
-// Thrown for bad usage or unreadable input; main prints it and exits 2.
+// Thrown for bad usage, or input that cannot be read or is 2 GB or more;
+// main prints it and exits 2.
 struct UsageError {
   std::string text;
 };

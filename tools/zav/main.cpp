@@ -1,6 +1,8 @@
 // zav: runs the library's table operations on files.
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,12 @@ int main(int argc, char **argv) {
     } catch (const zav::cli::UsageError &e) {
       std::fprintf(stderr, "zav %s: %s\n\n%s", c.name, e.text.c_str(), c.usage);
       return 2;
+    } catch (const std::bad_alloc &) {
+      std::fprintf(stderr, "zav: out of memory\n");
+      return 1;
+    } catch (const std::exception &e) {
+      std::fprintf(stderr, "zav: %s\n", e.what());
+      return 1;
     }
   }
   std::fprintf(stderr, "zav: unknown command '%s'\n\n", argv[1]);

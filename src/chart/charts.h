@@ -1,0 +1,51 @@
+// The chart operations: a range of a data block drawn by the chart component
+// and left on the clipboard. The nine series charts go through
+// CreateGSWChart, the two pies through CreatePieChart; `type` is the chart
+// kind that AGShow receives.
+#ifndef ZAV_CHART_CHARTS_H
+#define ZAV_CHART_CHARTS_H
+
+#include <cstdint>
+
+namespace zav {
+
+enum ChartType : int16_t {
+  kPie2D = 1,
+  kPie3D = 2,
+  kBar2D = 3,
+  kBar3D = 4,
+  kGantt = 5,
+  kLine = 6,
+  kLog = 7,
+  kArea = 8,
+  kScatter = 9,
+  kPolar = 10,
+  kHLC = 11,
+};
+
+// 1 when the chart was drawn and written to the clipboard, else 0.
+int16_t CreateGSWChart(char *lpBuf, int32_t size, char *range, const char *LabelCol,
+                       const char *LegendRow, int32_t style, const char *Title,
+                       const char *XTitle, const char *YTitle, int16_t nColor,
+                       const int16_t *ColorArr, int16_t type, const char *lpSep);
+// `Style` is the export's Percent: 1 asks for a percentage pie.
+int16_t CreatePieChart(char *lpBuf, int32_t size, char *range, const char *LabelCol,
+                       int32_t Style, const char *Title, const char *XTitle,
+                       const char *YTitle, int16_t nColor, const int16_t *ColorArr,
+                       int16_t type, const char *lpSep);
+
+// The host's style bits (low 16 bits read) in the bits of one chart kind.
+int32_t GetBarStyle(int32_t style);
+int32_t GetGANTTStyle(int32_t style);
+int32_t GetLineStyle(int32_t style);
+int32_t GetLoginStyle(int32_t style);
+int32_t GetAreaStyle(int32_t style);
+int32_t GetScatterStyle(int32_t style);
+int32_t GetPolarStyle(int32_t style);
+int32_t GetHLCStyle(int32_t style);
+// The statistics flags that the host's style bits ask for in a chart kind.
+int16_t GetChartStats(int16_t type, int32_t style);
+
+}  // namespace zav
+
+#endif  // ZAV_CHART_CHARTS_H

@@ -1,0 +1,25 @@
+// Cross-tabulation of records by a row-heading, a title and a value column.
+#ifndef ZAV_CROSSTAB_CROSSTAB_H
+#define ZAV_CROSSTAB_CROSSTAB_H
+
+#include <cstdint>
+
+#include "platform.h"
+
+namespace zav {
+
+// Headings, titles and values are compared and inserted by their first
+// kCrossTabCut bytes.
+inline constexpr int32_t kCrossTabCut = 400;
+
+// Writes the body of the cross table over the block and returns the title
+// line as a result handle (see handoff.h); 0 on failure, the block then as
+// the end repair left it. Explicit lists are ";"-separated; an empty or
+// null list takes the headings or titles from their column.
+HGLOBAL ZavCrossTab_C(char *lpData, int32_t size, int16_t row, const char *lpRow,
+                      int16_t title, const char *lpTitle, int16_t ValCol,
+                      const char *lpSep);
+
+}  // namespace zav
+
+#endif  // ZAV_CROSSTAB_CROSSTAB_H

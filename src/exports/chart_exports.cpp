@@ -1,0 +1,72 @@
+// Chart exports: the binding's open and close, and the eleven charts.
+#include "binding.h"
+#include "charts.h"
+#include "guard.h"
+#include "zavlib.h"
+
+namespace {
+
+int32_t Series(int16_t type, char *lpBuf, int32_t size, char *range, const char *LabelCol,
+               const char *LegendRow, int32_t style, const char *Title, const char *XTitle,
+               const char *YTitle, int16_t nColor, const int16_t *ColorArr,
+               const char *lpSep) {
+  return zav::Guarded<int32_t>(0, [&] {
+    return static_cast<int32_t>(zav::CreateGSWChart(lpBuf, size, range, LabelCol, LegendRow,
+                                                    style, Title, XTitle, YTitle, nColor,
+                                                    ColorArr, type, lpSep));
+  });
+}
+
+int32_t Pie(int16_t type, char *lpBuf, int32_t size, char *range, const char *LabelCol,
+            int32_t Percent, const char *Title, const char *XTitle, const char *YTitle,
+            int16_t nColor, const int16_t *ColorArr, const char *lpSep) {
+  return zav::Guarded<int32_t>(0, [&] {
+    return static_cast<int32_t>(zav::CreatePieChart(lpBuf, size, range, LabelCol, Percent,
+                                                    Title, XTitle, YTitle, nColor, ColorArr,
+                                                    type, lpSep));
+  });
+}
+
+}  // namespace
+
+#define ZAV_SERIES_CHART(NAME, TYPE)                                                      \
+  ZAVAPI int32_t NAME(char *lpBuf, int32_t size, char *range, const char *LabelCol,       \
+                      const char *LegendRow, int32_t style, const char *Title,            \
+                      const char *XTitle, const char *YTitle, int16_t nColor,             \
+                      const int16_t *ColorArr, const char *lpSep) {                       \
+    return Series(TYPE, lpBuf, size, range, LabelCol, LegendRow, style, Title, XTitle,    \
+                  YTitle, nColor, ColorArr, lpSep);                                       \
+  }
+
+#define ZAV_PIE_CHART(NAME, TYPE)                                                         \
+  ZAVAPI int32_t NAME(char *lpBuf, int32_t size, char *range, const char *LabelCol,       \
+                      int32_t Percent, const char *Title, const char *XTitle,             \
+                      const char *YTitle, int16_t nColor, const int16_t *ColorArr,        \
+                      const char *lpSep) {                                                \
+    return Pie(TYPE, lpBuf, size, range, LabelCol, Percent, Title, XTitle, YTitle, nColor, \
+               ColorArr, lpSep);                                                          \
+  }
+
+extern "C" {
+
+ZAVAPI int16_t FILTERINITGSW(void) {
+  return zav::Guarded<int16_t>(0, [] { return zav::FilterInitGSW(); });
+}
+
+ZAVAPI int16_t FILTERGSWCLOSE(void) {
+  return zav::Guarded<int16_t>(1, [] { return zav::FilterGSWClose(); });
+}
+
+ZAV_PIE_CHART(ZAV2DPIECHART_C, zav::kPie2D)
+ZAV_PIE_CHART(ZAV3DPIECHART_C, zav::kPie3D)
+ZAV_SERIES_CHART(ZAV2DBARCHART_C, zav::kBar2D)
+ZAV_SERIES_CHART(ZAV3DBARCHART_C, zav::kBar3D)
+ZAV_SERIES_CHART(ZAVGANTTCHART_C, zav::kGantt)
+ZAV_SERIES_CHART(ZAVLINECHART_C, zav::kLine)
+ZAV_SERIES_CHART(ZAVLOGCHART_C, zav::kLog)
+ZAV_SERIES_CHART(ZAVAREACHART_C, zav::kArea)
+ZAV_SERIES_CHART(ZAVSCATTERCHART_C, zav::kScatter)
+ZAV_SERIES_CHART(ZAVPOLARCHART_C, zav::kPolar)
+ZAV_SERIES_CHART(ZAVHLCCHART_C, zav::kHLC)
+
+}  // extern "C"

@@ -1,0 +1,275 @@
+// String search.
+//
+// One forward pass over the rows of the block visits every field in reading
+// order. Field k (from 0) is the cell (k / NbCol + 1, k % NbCol + 1), NbCol
+// being the number of fields of the first row: cells are addressed as the
+// cell index addresses them, so in a ragged table later cells shift, and the
+// cells of the last rows that no field reaches are empty. A hit is kept as
+// its field number; the match list is then written straight over the block,
+// row by row in field order, or column by column by placing each line at its
+// column's running offset (a counting sort on the text itself).
+//
+// Comparison, on the first 1000 bytes of the cell:
+//   whole cell        equal (ASCII letters folded unless case-sensitive)
+//   part of the cell  the search text occurs in the cell; an empty cell never
+//                     matches, an empty search text matches any other cell
+#include "search.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "block.h"
+#include "datablock.h"
+#include "frame.h"
+#include "scan.h"
+
+namespace zav {
+
+namespace {
+
+constexpr char kRowColError[] = "Error in row or column number";
+constexpr uint32_t kCellBufferBytes = 1024;
+
+inline unsigned char Fold(unsigned char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
+}
+
+inline int Digits(int64_t v) {
+  int n = 1;
+  while (v >= 10) v /= 10, ++n;
+  return n;
+}
+
+// Writes v in decimal at out; returns the bytes written.
+inline int PutNumber(char *out, int64_t v) {
+  char tmp[24];
+  int n = 0;
+  do {
+    tmp[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  for (int i = 0; i < n; ++i) out[i] = tmp[n - 1 - i];
+  return n;
+}
+
+// The test of one cell under the option bits. `buffer` holds the cell cut
+// (1000 bytes and a zero) and, after it, the upper-cased search text.
+class Matcher {
+ public:
+  Matcher(const char *text, int16_t option, char *buffer)
+      : part_((option & kSearchPart) != 0),
+        exact_case_((option & kSearchCase) != 0),
+        cell_(buffer),
+        needle_(text, std::strlen(text)) {
+    if (!exact_case_) {
+      char *folded = buffer + kCellBufferBytes;
+      for (size_t i = 0; i < needle_.size(); ++i)
+        folded[i] = static_cast<char>(Fold(static_cast<unsigned char>(needle_[i])));
+      needle_ = std::string_view(folded, needle_.size());
+    }
+  }
+
+  bool MatchesEmpty() const { return !part_ && needle_.empty(); }
+
+  bool operator()(const char *p, int32_t len) const {
+    if (len > kSearchCellCut) len = kSearchCellCut;
+    const size_t n = static_cast<size_t>(len);
+    if (!part_) {
+      if (n != needle_.size()) return false;
+      if (exact_case_) return std::memcmp(p, needle_.data(), n) == 0;
+      for (size_t i = 0; i < n; ++i)
+        if (Fold(static_cast<unsigned char>(p[i])) !=
+            static_cast<unsigned char>(needle_[i]))
+          return false;
+      return true;
+    }
+    if (n == 0) return false;
+    if (needle_.empty()) return true;
+    if (needle_.size() > n) return false;
+    if (exact_case_)
+      return std::string_view(p, n).find(needle_) != std::string_view::npos;
+    for (size_t i = 0; i < n; ++i)
+      cell_[i] = static_cast<char>(Fold(static_cast<unsigned char>(p[i])));
+    return std::string_view(cell_, n).find(needle_) != std::string_view::npos;
+  }
+
+ private:
+  bool part_;
+  bool exact_case_;
+  char *cell_;
+  std::string_view needle_;
+};
+
+// The cell numbers of the hits, in a block that doubles as it fills.
+class HitList {
+ public:
+  bool Add(int64_t k) {
+    if (count_ == cap_) {
+      const int64_t cap = cap_ == 0 ? 4096 : cap_ * 2;
+      if (cap * 8 > INT32_MAX) return false;
+      if (!block_) {
+        block_ = GlobalBlock::Alloc(static_cast<uint32_t>(cap * 8));
+        if (!block_) return false;
+      } else if (!block_.ReAlloc(static_cast<uint32_t>(cap * 8))) {
+        return false;
+      }
+      data_ = reinterpret_cast<int64_t *>(block_.Lock());
+      cap_ = cap;
+    }
+    data_[count_++] = k;
+    return true;
+  }
+  int64_t count() const { return count_; }
+  void Truncate(int64_t n) {
+    if (n < count_) count_ = n;
+  }
+  int64_t operator[](int64_t i) const { return data_[i]; }
+
+ private:
+  GlobalBlock block_;
+  int64_t *data_ = nullptr;
+  int64_t count_ = 0, cap_ = 0;
+};
+
+}  // namespace
+
+int32_t SearchStringProc(char *lpData, int32_t size, const char *SearStr,
+                         int32_t row, int32_t col, int16_t option) {
+  if (SearStr == nullptr) SearStr = "";
+  GlobalBlock buffer = GlobalBlock::Alloc(
+      kCellBufferBytes + static_cast<uint32_t>(std::strlen(SearStr)) + 1);
+  if (!buffer) {
+    ErrMsg();
+    return 0;
+  }
+  const Matcher match(SearStr, option, buffer.Lock());
+
+  const auto *p = reinterpret_cast<const unsigned char *>(lpData);
+  const int32_t end = RowsLength(lpData, static_cast<int32_t>(std::strlen(lpData)));
+  const int64_t nb_col = end > 0 ? FilterGetDataNbCol(lpData) : 0;
+  const int64_t first_row = row - 1, first_col = col - 1;  // 0-based
+
+  HitList hits;
+  bool ok = true;
+  int64_t fields = 0, rows = 0;
+  int64_t r = 0, c = 0;  // cell of the next field, 0-based
+  int32_t start = 0;
+  auto field = [&](int32_t pos) {
+    if (ok && r >= first_row && c >= first_col && match(lpData + start, pos - start))
+      ok = hits.Add(fields);
+    ++fields;
+    if (++c == nb_col) c = 0, ++r;
+  };
+  if (nb_col > 0 && first_col < nb_col) {
+    ScanFields(
+        p, end, Separator(),
+        [&](int32_t pos) {
+          field(pos);
+          start = pos + 1;
+        },
+        [&](int32_t pos) {
+          field(pos);
+          ++rows;
+          start = pos + 2;
+        });
+  }
+  if (!ok) {
+    ErrMsg();
+    return 0;
+  }
+
+  // Fields of rows longer than the first lie beyond the last cell; cells
+  // that no field reaches are empty.
+  const int64_t cells = rows * nb_col;
+  int64_t kept = 0;
+  while (kept < hits.count() && hits[kept] < cells) ++kept;
+  hits.Truncate(kept);
+  bool too_long = false;
+  if (match.MatchesEmpty() && fields < cells) {
+    const int64_t from_row = fields / nb_col;
+    for (int64_t rr = from_row > first_row ? from_row : first_row; rr < rows && !too_long; ++rr) {
+      int64_t cc = first_col;
+      if (rr == from_row && fields % nb_col > cc) cc = fields % nb_col;
+      for (; cc < nb_col; ++cc) {
+        // Each line takes at least five bytes: stop at a list that cannot fit.
+        if ((hits.count() + 1) * 5 + 1 > size) {
+          too_long = true;
+          break;
+        }
+        if (!hits.Add(rr * nb_col + cc)) {
+          ErrMsg();
+          return 0;
+        }
+      }
+    }
+  }
+
+  const int64_t n = hits.count();
+  int64_t total = 0;
+  for (int64_t i = 0; i < n; ++i)
+    total += Digits(hits[i] / nb_col + 1) + Digits(hits[i] % nb_col + 1) + 3;
+  if (too_long || total + 1 > size) {
+    NoFitMsg();
+    return 0;
+  }
+
+  const char sep = TAB[0];
+  auto put_line = [&](char *out, int64_t k) {
+    int len = PutNumber(out, k / nb_col + 1);
+    out[len++] = sep;
+    len += PutNumber(out + len, k % nb_col + 1);
+    out[len++] = '\r';
+    out[len++] = '\n';
+    return len;
+  };
+  if ((option & kSearchByColumn) == 0 || n == 0) {
+    char *out = lpData;
+    for (int64_t i = 0; i < n; ++i) out += put_line(out, hits[i]);
+  } else {
+    // Column order: the lines of column j start where those of the columns
+    // before it end; within a column they keep field (that is row) order.
+    const int64_t width = nb_col - first_col;
+    GlobalBlock offsets = GlobalBlock::Alloc(static_cast<uint32_t>(width * 4));
+    if (!offsets) {
+      ErrMsg();
+      return 0;
+    }
+    auto *at = reinterpret_cast<int32_t *>(offsets.Lock());
+    for (int64_t i = 0; i < n; ++i) {
+      const int64_t k = hits[i];
+      at[k % nb_col - first_col] += Digits(k / nb_col + 1) + Digits(k % nb_col + 1) + 3;
+    }
+    int32_t sum = 0;
+    for (int64_t j = 0; j < width; ++j) {
+      const int32_t bytes = at[j];
+      at[j] = sum;
+      sum += bytes;
+    }
+    for (int64_t i = 0; i < n; ++i) {
+      const int64_t k = hits[i];
+      int32_t &o = at[k % nb_col - first_col];
+      o += put_line(lpData + o, k);
+    }
+  }
+  lpData[total] = 0;
+  return static_cast<int32_t>(n);
+}
+
+int32_t ZavSearchString_C(char *lpData, int32_t size, const char *SearStr,
+                          int32_t row, int32_t col, int16_t option,
+                          const char *lpSep) {
+  if (!ValidBlock(lpData, size)) return 0;
+  if (row < 1 || col < 1) {
+    ShowMessage(kRowColError);
+    return 0;
+  }
+  WaitCursor wait;
+  FilterInit(lpSep);
+  if (!CheckEndOfFile(lpData, size)) {
+    NoFitMsg();
+    return 0;
+  }
+  return SearchStringProc(lpData, size, SearStr, row, col, option);
+}
+
+}  // namespace zav

@@ -1,0 +1,229 @@
+// The zav tool end to end: the built binary on real files in a temp folder,
+// its standard output and error and its exit status.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string Quote(const std::string &s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string Slurp(const fs::path &p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class ZavCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::path(::testing::TempDir()) /
+           (std::string("zav_cli_") + info->name() + "_" + std::to_string(std::random_device()()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  fs::path Write(const std::string &name, const std::string &text) {
+    const fs::path p = dir_ / name;
+    std::ofstream(p, std::ios::binary) << text;
+    return p;
+  }
+
+  // Runs zav with `args`, standard input from `input`, in the temp folder.
+  Result Zav(const std::vector<std::string> &args, const std::string &input = "") {
+    const fs::path in = Write("stdin.txt", input);
+    std::string command = "cd ";
+    command += Quote(dir_.string());
+    command += " && ";
+    command += Quote(ZAV_TOOL);
+    for (const std::string &a : args) {
+      command += ' ';
+      command += Quote(a);
+    }
+    command += " < ";
+    command += Quote(in.string());
+    command += " > out.txt 2> err.txt; echo $? > status.txt";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    Result r;
+    r.status = std::stoi(Slurp(dir_ / "status.txt"));
+    r.out = Slurp(dir_ / "out.txt");
+    r.err = Slurp(dir_ / "err.txt");
+    return r;
+  }
+
+  fs::path dir_;
+};
+
+const char kTable[] = "name\tq\tp\na\t1\t2.5\nb\t4\t-1\nc\tx\t8\n";
+
+TEST_F(ZavCliTest, StatisticsOnFiles) {
+  Write("t.tsv", kTable);
+  Write("t.csv", "1,2\n3,4\n");
+  Write("crlf.tsv", "1\t2\r\n3\t4\r\n");
+  Write("noend.tsv", "1\t2\n3\t4");
+  const struct {
+    std::vector<std::string> args;
+    const char *out;
+  } cases[] = {
+      {{"sum", "t.tsv"}, "14.500000\n"},
+      {{"avg", "t.tsv"}, "2.900000\n"},
+      {{"max", "t.tsv"}, "8.000000\n"},
+      {{"min", "t.tsv"}, "-1.000000\n"},
+      {{"sum", "--cols", "2:2", "t.tsv"}, "5.000000\n"},
+      {{"sum", "--rows", "2:3", "--cols", "3:3", "t.tsv"}, "1.500000\n"},
+      {{"max", "--rows=3:4", "--cols=2:3", "t.tsv"}, "8.000000\n"},
+      {{"avg", "--rows", "2:99", "--cols", "2:2", "t.tsv"}, "2.500000\n"},
+      {{"sum", "--rows", "9:9", "t.tsv"}, "0.000000\n"},
+      {{"sum", "-t", ",", "t.csv"}, "10.000000\n"},
+      {{"sum", "--sep", ",", "t.csv"}, "10.000000\n"},
+      {{"sum", "--sep=,", "--cols", "2:2", "t.csv"}, "6.000000\n"},
+      {{"sum", "-t", "\\t", "t.tsv"}, "14.500000\n"},
+      {{"sum", "t.csv"}, "4.000000\n"},  // without -t the cells are "1,2" and "3,4"
+      {{"sum", "crlf.tsv"}, "10.000000\r\n"},
+      {{"min", "noend.tsv"}, "1.000000\n"},
+      {{"sum", "--", "t.tsv"}, "14.500000\n"},
+  };
+  for (const auto &c : cases) {
+    const Result r = Zav(c.args);
+    std::string line;
+    for (const std::string &a : c.args) line += a + " ";
+    EXPECT_EQ(r.status, 0) << line << r.err;
+    EXPECT_EQ(r.out, c.out) << line;
+    EXPECT_EQ(r.err, "") << line;
+  }
+}
+
+TEST_F(ZavCliTest, StandardInput) {
+  for (const std::vector<std::string> &args :
+       {std::vector<std::string>{"sum"}, std::vector<std::string>{"sum", "-"}}) {
+    const Result lf = Zav(args, "1\t2\n3\n");
+    EXPECT_EQ(lf.status, 0) << lf.err;
+    EXPECT_EQ(lf.out, "6.000000\n");
+    const Result crlf = Zav(args, "1\t2\r\n3\r\n");
+    EXPECT_EQ(crlf.out, "6.000000\r\n");
+  }
+  const Result empty = Zav({"max"}, "");
+  EXPECT_EQ(empty.status, 0);
+  EXPECT_EQ(empty.out, "0.000000\n");
+}
+
+TEST_F(ZavCliTest, ResultLongerThanTheInput) {
+  // "%f" of 1e300 is 308 bytes, far beyond the input and its first room.
+  const Result r = Zav({"sum"}, "1e300\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  char want[400];
+  std::snprintf(want, sizeof want, "%f\n", 1e300);
+  EXPECT_EQ(r.out, want);
+}
+
+TEST_F(ZavCliTest, LibraryMessagesGoToStandardErrorWithStatus1) {
+  Write("t.tsv", kTable);
+  const struct {
+    std::vector<std::string> args;
+    const char *err;
+  } cases[] = {
+      {{"sum", "--rows", "3:2", "t.tsv"}, "zav: Start Row bigger than End Row\n"},
+      {{"avg", "--cols", "2:1", "t.tsv"}, "zav: Start Column bigger than End Column\n"},
+      {{"max", "--rows", "0:2", "t.tsv"}, "zav: End Row must zero if Start Row is zero\n"},
+      {{"min", "--cols", "0:1", "t.tsv"}, "zav: End Col must zero if Start Col is zero\n"},
+      {{"sum", "--rows", "-1:0", "t.tsv"}, "zav: Error in Row and Column number\n"},
+  };
+  for (const auto &c : cases) {
+    const Result r = Zav(c.args);
+    EXPECT_EQ(r.status, 1) << c.err;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST_F(ZavCliTest, BadUsageExits2) {
+  Write("t.tsv", kTable);
+  Write("zero.tsv", std::string("1\t2\n\0\n", 6));
+  const std::vector<std::string> cases[] = {
+      {},
+      {"nosuchcommand"},
+      {"sum", "--bogus", "t.tsv"},
+      {"sum", "--rows", "1", "t.tsv"},
+      {"sum", "--rows", "a:b", "t.tsv"},
+      {"sum", "--rows", "1:99999999999", "t.tsv"},
+      {"sum", "--rows"},
+      {"sum", "t.tsv", "t.tsv"},
+      {"sum", "missing.tsv"},
+      {"sum", "zero.tsv"},
+      {"sum", "-t"},
+  };
+  for (const auto &args : cases) {
+    const Result r = Zav(args);
+    std::string line;
+    for (const std::string &a : args) line += a + " ";
+    EXPECT_EQ(r.status, 2) << line;
+    EXPECT_EQ(r.out, "") << line;
+    EXPECT_NE(r.err, "") << line;
+  }
+}
+
+TEST_F(ZavCliTest, InputsOf2GBOrMoreAreRefused) {
+  // A sparse file: nothing is read, the size alone refuses it.
+  const fs::path big = dir_ / "big.tsv";
+  std::ofstream(big).close();
+  std::error_code ec;
+  fs::resize_file(big, uint64_t{1} << 31, ec);
+  if (ec) GTEST_SKIP() << "cannot make a 2 GB sparse file here: " << ec.message();
+  const Result r = Zav({"sum", "big.tsv"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("big.tsv: input of 2 GB or more"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+}
+
+TEST_F(ZavCliTest, HelpForEveryCommand) {
+  const Result overview = Zav({"--help"});
+  EXPECT_EQ(overview.status, 0);
+  std::vector<std::string> names;
+  std::istringstream lines(overview.out);
+  bool in_list = false;
+  for (std::string l; std::getline(lines, l);) {
+    if (l == "commands:") in_list = true;
+    else if (l.empty()) in_list = false;
+    else if (in_list) names.push_back(l.substr(2, l.find(' ', 2) - 2));
+  }
+  for (const char *stat : {"sum", "avg", "max", "min"})
+    EXPECT_NE(std::find(names.begin(), names.end(), stat), names.end()) << stat;
+  for (const std::string &name : names) {
+    for (const char *flag : {"--help", "-h"}) {
+      const Result r = Zav({name, flag});
+      EXPECT_EQ(r.status, 0) << name;
+      EXPECT_EQ(r.out.rfind("usage: zav ", 0), 0u) << name << ": " << r.out;
+      EXPECT_NE(r.out.find(name), std::string::npos) << name;
+      EXPECT_EQ(r.err, "") << name;
+    }
+  }
+  const Result none = Zav({});
+  EXPECT_EQ(none.status, 2);
+  EXPECT_NE(none.err.find("commands:"), std::string::npos);
+}
+
+}  // namespace
