@@ -461,7 +461,15 @@ Plot DrawFrame(cairo_t *cr, const Chart &chart, AxisSpec spec,
   if (s.categories > 0) {
     const double slot = plot.SlotSize();
     const double need = s.horizontal ? 15 : std::min(cat_w, 150.0) + 8;
-    const int every = std::max(1, static_cast<int>(std::ceil(need / std::max(slot, 1e-9))));
+    int every = std::max(1, static_cast<int>(std::ceil(need / std::max(slot, 1e-9))));
+    // Every 1st, 2nd, 5th, 10th, 20th, 25th, 50th ... label, so the shown
+    // ones fall on round row numbers.
+    for (int nice = 1;; nice *= 10) {
+      if (every <= nice) { every = nice; break; }
+      if (every <= 2 * nice) { every = 2 * nice; break; }
+      if (nice >= 10 && every <= nice * 5 / 2) { every = nice * 5 / 2; break; }
+      if (every <= 5 * nice) { every = 5 * nice; break; }
+    }
     const double room = s.horizontal ? 150 : std::max(slot * every - 6, 20.0);
     for (int i = 0; i < s.categories; i += every) {
       const std::string text = FitText(cr, cat_texts[i], room);
