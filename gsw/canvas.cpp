@@ -235,8 +235,8 @@ void DrawLegend(cairo_t *cr, const std::vector<LegendItem> &legend, double right
     const double cy = y + 5 + i * kItemHeight + kItemHeight / 2;
     const double sx = x + 8;
     if (item.line) {
-      SetColor(cr, item.color);
-      cairo_set_line_width(cr, 2);
+      SetColor(cr, item.color, item.alpha);
+      cairo_set_line_width(cr, item.line_width);
       cairo_move_to(cr, sx, std::round(cy));
       cairo_line_to(cr, sx + swatch, std::round(cy));
       cairo_stroke(cr);

@@ -45,6 +45,8 @@ struct LegendItem {
   Rgb color;
   int marker = -1;  // marker shape, -1 for none
   bool line = false;
+  double line_width = 2;
+  double alpha = 1;
 };
 
 // The layout of an axis chart.

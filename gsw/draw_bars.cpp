@@ -251,7 +251,7 @@ void DrawHighLowClose(cairo_t *cr, const Chart &c, double width, double height) 
     if ((c.style & kJoined) && c.legends.size() > 2)
       legend.push_back({c.legends[2], close_color, -1, true});
     if (c.stats & kStatMovingAverage)
-      legend.push_back({"5-point average", Mix(SeriesColor(c, 2), kBlack, 0.25), -1, true});
+      legend.push_back({"5-point average", Mix(SeriesColor(c, 2), kBlack, 0.25), -1, true, 5, 0.4});
   }
   const Plot plot = DrawFrame(cr, c, spec, legend, width, height);
 
