@@ -1,11 +1,19 @@
-# make demo   builds, then runs zav on the bundled example
+# make demo   builds, then shows a few statistics of examples/sales.tsv
+# make test   builds and runs every test: the suite with AddressSanitizer and
+#             UndefinedBehaviorSanitizer (LeakSanitizer on), the fuzz smoke
+#             runs (clang), then the suite in Release, which also installs the
+#             library and builds examples/host.c against it. It ends with the
+#             Release ctest summary and fails on any failure.
 # make gallery  draws one picture of every chart kind into docs/gallery/
-# make test   builds and runs every test (Release, then ASan + UBSan), the
-#             installed-library host example and the fuzz smoke runs
+# make bench  runs the benchmarks; bench/peers.sh compares zav with its peers
+#
+# Both demo and test first install any missing Debian package (scripts/deps.sh).
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_RUNS  ?= 200000
+# Build and test jobs: every core, at most 6 (the machine may be shared).
+JOBS       ?= $(shell n=$$(nproc); [ $$n -gt 6 ] && n=6; echo $$n)
 ZAV        := $(BUILD)/tools/zav/zav
 EXAMPLE    := examples/sales.tsv
 
@@ -18,14 +26,10 @@ deps:
 
 build: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZAV_WERROR=ON >/dev/null
-	@cmake --build $(BUILD)
+	@cmake --build $(BUILD) -j $(JOBS) -- --quiet
 
 demo: build
-	@echo "== $(EXAMPLE): sum, average, maximum and minimum of the units (column 4, rows 2 on)"
-	@for op in sum avg max min; do printf '%-4s ' $$op; $(ZAV) $$op --rows 2:1000 --cols 4:4 $(EXAMPLE); done
-	@echo "== $(EXAMPLE): units by region (column 1) and month (column 2), newest first"
-	@$(ZAV) crosstab --row 1 --title 2 --value 4 --rows "North;East;South;West" \
-	  --titles "Jan;Feb;Mar;Apr;May;Jun" $(EXAMPLE)
+	@scripts/demo.sh $(ZAV) $(EXAMPLE)
 	@if [ -f $(BUILD)/lib/libgswdll.so ]; then \
 	  $(ZAV) chart bar --range D2:D13 --labels B --legend 1 --title "Units sold" -o $(BUILD)/demo-bar.png $(EXAMPLE) && \
 	  echo "== bar chart of the units of rows 2 to 13: $(BUILD)/demo-bar.png"; \
@@ -34,26 +38,30 @@ demo: build
 gallery: build
 	@scripts/gallery.sh $(BUILD)
 
-test: test-release test-asan test-host fuzz
+# The Release suite comes last so that its ctest summary closes the output.
+test: test-asan fuzz test-release
 
 test-release: build
-	@cd $(BUILD) && ctest --output-on-failure -j$$(nproc)
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZAV_WERROR=ON \
 	  -DZAV_SANITIZE=ON -DZAV_BUILD_BENCH=OFF >/dev/null
-	@cmake --build $(ASAN_BUILD)
-	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1 \
-	  ctest --output-on-failure -j$$(nproc)
+	@cmake --build $(ASAN_BUILD) -j $(JOBS) -- --quiet
+	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS)
 
 test-host: build
 	@scripts/host-test.sh $(BUILD)
 
+# The clang tree builds the fuzz harnesses, and also the tests and benchmarks
+# (not run there), so that clang sees every source with warnings as errors.
 fuzz: deps
 	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZAV_WERROR=ON \
-	  -DZAV_BUILD_FUZZ=ON -DZAV_BUILD_TESTS=OFF -DZAV_BUILD_BENCH=OFF >/dev/null
-	@cmake --build $(FUZZ_BUILD)
+	  -DZAV_BUILD_FUZZ=ON -DZAV_BUILD_TESTS=ON -DZAV_BUILD_BENCH=ON >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) -- --quiet
 	@scripts/fuzz-smoke.sh $(FUZZ_BUILD) $(FUZZ_RUNS)
 
 bench: build

@@ -2,8 +2,9 @@
 # Installs the Debian packages the build and the tests need, when missing.
 # As root it runs apt-get; otherwise it prints the one command to run.
 set -euo pipefail
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
-          libgtest-dev libbenchmark-dev libcairo2-dev fonts-dejavu-core libexpat1-dev binutils)
+packages=(cmake ninja-build make gcc g++ clang libclang-rt-14-dev pkg-config
+          libgtest-dev libbenchmark-dev libcairo2-dev fonts-dejavu-core libexpat1-dev binutils
+          llvm)  # llvm: llvm-symbolizer, for readable sanitizer reports
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,11 +1,13 @@
 #include "cli.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "zavlib.h"
 
@@ -21,6 +23,33 @@ constexpr uint64_t kMaxText = static_cast<uint64_t>(INT32_MAX) - 1;
 
 UsageError TooLarge(const std::string &what) {
   return UsageError{what + ": input of 2 GB or more; tables must be smaller than 2 GB"};
+}
+
+// Eight bytes at a time: the LF bytes of a word as its high bits.
+constexpr uint64_t kOnes = 0x0101010101010101u;
+constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fu;
+inline uint64_t LineFeedBits(const char *p) {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  const uint64_t x = w ^ (kOnes * '\n');  // LF bytes become zero
+  return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+size_t CountLineFeeds(const char *p, size_t n) {
+  size_t count = 0, i = 0;
+  // Each byte of (bits >> 7) is 0 or 1; the multiplication sums them into
+  // the top byte.
+  for (; i + 8 <= n; i += 8) count += static_cast<size_t>(((LineFeedBits(p + i) >> 7) * kOnes) >> 56);
+  for (; i < n; ++i) count += p[i] == '\n';
+  return count;
+}
+
+// The position after the last LF before `end`; there must be one.
+size_t AfterLastLineFeed(const char *p, size_t end) {
+  size_t q = end;
+  while (q >= 8 && LineFeedBits(p + q - 8) == 0) q -= 8;
+  while (p[q - 1] != '\n') --q;
+  return q;
 }
 
 }  // namespace
@@ -87,17 +116,30 @@ Table ReadTable(const std::string &path) {
   }
   FILE *f = from_stdin ? stdin : std::fopen(path.c_str(), "rb");
   if (f == nullptr) throw UsageError{path + ": " + std::strerror(errno)};
+  // Read straight into the string, sized from the file where it has one. The
+  // capacity leaves room for a CR before each LF and for spare bytes of the
+  // host buffer, so that neither the conversion below nor RunGrowing has to
+  // move a big table.
   std::string raw;
-  char chunk[1 << 16];
-  size_t n;
+  std::error_code ec;
+  const uintmax_t expected = from_stdin ? 0 : std::filesystem::file_size(path, ec);
+  if (!ec && expected > 0) {
+    raw.reserve(static_cast<size_t>(expected) + static_cast<size_t>(expected) / 8 + 4096);
+    raw.resize(static_cast<size_t>(expected) + 1);
+  } else {
+    raw.resize(size_t{1} << 16);
+  }
+  size_t used = 0, n;
   bool too_large = false;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-    if (raw.size() + n > kMaxText) {
+  while ((n = std::fread(raw.data() + used, 1, raw.size() - used, f)) > 0) {
+    used += n;
+    if (used > kMaxText) {
       too_large = true;
       break;
     }
-    raw.append(chunk, n);
+    if (used == raw.size()) raw.resize(std::min<size_t>(raw.size() * 2, kMaxText + 1));
   }
+  raw.resize(used);
   const bool failed = std::ferror(f) != 0;
   if (!from_stdin) std::fclose(f);
   if (too_large) throw TooLarge(what);
@@ -105,22 +147,27 @@ Table ReadTable(const std::string &path) {
   if (std::memchr(raw.data(), 0, raw.size()) != nullptr)
     throw UsageError{what + ": holds a zero byte"};
   Table t;
-  if (raw.find("\r\n") != std::string::npos) {
-    t.crlf = true;
-    t.text = std::move(raw);
-    return t;
+  t.crlf = raw.find("\r\n") != std::string::npos;
+  if (!t.crlf) {
+    // Every LF becomes CR LF, in place, from the end: each stretch after an
+    // LF moves right by the number of LFs before it.
+    size_t lfs = CountLineFeeds(raw.data(), raw.size());
+    // Every LF gains a CR: the text for the library may pass the limit now.
+    if (raw.size() + lfs > kMaxText) throw TooLarge(what);
+    size_t r = raw.size();  // end of the text not moved yet
+    raw.resize(r + lfs);
+    char *d = raw.data();
+    size_t w = raw.size();  // where the moved text begins
+    for (; lfs > 0; --lfs) {
+      const size_t q = AfterLastLineFeed(d, r);
+      w -= r - q;
+      std::memmove(d + w, d + q, r - q);
+      d[--w] = '\n';
+      d[--w] = '\r';
+      r = q - 1;
+    }
   }
-  size_t lfs = 0;
-  for (char c : raw) lfs += c == '\n';
-  // Every LF gains a CR: the text for the library may pass the limit now.
-  if (raw.size() + lfs > kMaxText) throw TooLarge(what);
-  t.text.reserve(raw.size() + lfs);
-  size_t start = 0;
-  for (size_t at; (at = raw.find('\n', start)) != std::string::npos; start = at + 1) {
-    t.text.append(raw, start, at - start);
-    t.text.append("\r\n");
-  }
-  t.text.append(raw, start, std::string::npos);
+  t.text = std::move(raw);
   return t;
 }
 
@@ -197,6 +244,22 @@ std::vector<char> RunGrowing(const std::string &text, size_t room, Messages &mes
     if (text.size() + 1 + room > static_cast<size_t>(INT32_MAX))
       room = static_cast<size_t>(INT32_MAX) - text.size() - 1;
     std::vector<char> buffer = BufferFor(text, room);
+    messages.Clear();
+    call(buffer.data(), static_cast<int32_t>(buffer.size()));
+    if (!messages.NoFit() || buffer.size() >= static_cast<size_t>(INT32_MAX)) return buffer;
+    room = room * 2 + 4096;
+  }
+}
+
+std::string RunGrowing(std::string &&text, size_t room, Messages &messages,
+                       const std::function<void(char *, int32_t)> &call) {
+  if (text.size() > kMaxText) throw TooLarge("table");
+  std::string buffer = std::move(text);
+  const size_t length = buffer.size();
+  for (;;) {
+    if (length + 1 + room > static_cast<size_t>(INT32_MAX))
+      room = static_cast<size_t>(INT32_MAX) - length - 1;
+    buffer.resize(length + 1 + room);  // new bytes are zero
     messages.Clear();
     call(buffer.data(), static_cast<int32_t>(buffer.size()));
     if (!messages.NoFit() || buffer.size() >= static_cast<size_t>(INT32_MAX)) return buffer;

@@ -93,6 +93,13 @@ std::vector<char> BufferFor(const std::string &text, size_t room);
 // the buffer of the last run; messages of a retried run are dropped.
 std::vector<char> RunGrowing(const std::string &text, size_t room, Messages &messages,
                              const std::function<void(char *, int32_t)> &call);
+// The same without a second copy of a big table: `text` itself becomes the
+// buffer (its zero and `room` spare bytes appended) and is returned. A retry
+// goes on in the same buffer, enlarged, since a result that does not fit
+// leaves the table as it was (apart from the end repair, which the next run
+// repeats to the same effect).
+std::string RunGrowing(std::string &&text, size_t room, Messages &messages,
+                       const std::function<void(char *, int32_t)> &call);
 
 }  // namespace zav::cli
 

@@ -1,5 +1,6 @@
 // zav sum | avg | max | min: one statistic over a rectangle of cells.
 #include <cstdio>
+#include <utility>
 
 #include "cli.h"
 #include "zavlib.h"
@@ -32,10 +33,10 @@ int RunAggregate(Args &args, AggregateFn fn) {
   const std::string sep = args.Separator();
   const std::vector<std::string> files = args.Positionals();
   if (files.size() > 1) throw UsageError{"more than one FILE"};
-  const Table table = ReadTable(files.empty() ? "" : files[0]);
+  Table table = ReadTable(files.empty() ? "" : files[0]);
   Messages messages;
-  const std::vector<char> out =
-      RunGrowing(table.text, 64, messages, [&](char *buffer, int32_t size) {
+  const std::string out =
+      RunGrowing(std::move(table.text), 64, messages, [&](char *buffer, int32_t size) {
         fn(buffer, size, srow, scol, erow, ecol, sep.c_str());
       });
   if (const int status = messages.Report(); status != 0) return status;
