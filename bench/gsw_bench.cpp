@@ -17,9 +17,9 @@ gsw::Chart BigChart(int kind) {
   gsw::Chart c;
   c.kind = kind;
   c.rows = 1000;
-  c.cols = kind <= gsw::kPie3D ? 1 : 5;
+  c.cols = kind <= kPie3D ? 1 : 5;
   c.style = gsw::kGrid | gsw::kMarkers | gsw::kJoined;
-  c.stats = kind == gsw::kLine ? gsw::kStatMean | gsw::kStatTrend : 0;
+  c.stats = kind == kLine ? gsw::kStatMean | gsw::kStatTrend : 0;
   for (int j = 0; j < c.rows; ++j) {
     c.labels.push_back("row " + std::to_string(j + 1));
     for (int k = 0; k < c.cols; ++k) c.values.push_back(50 + 40 * std::sin(j * 0.01 * (k + 1)));

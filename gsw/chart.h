@@ -99,21 +99,9 @@
 #include <string>
 #include <vector>
 
-namespace gsw {
+#include "gswdll.h"
 
-enum Kind {
-  kPie2D = 1,
-  kPie3D = 2,
-  kBar2D = 3,
-  kBar3D = 4,
-  kGantt = 5,
-  kLine = 6,
-  kLog = 7,
-  kArea = 8,
-  kScatter = 9,
-  kPolar = 10,
-  kHighLowClose = 11,
-};
+namespace gsw {
 
 enum StyleBit : uint16_t {
   kNumbered = 0x0001,

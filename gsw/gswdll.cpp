@@ -154,7 +154,7 @@ int16_t GSWAPI AGReset(void) {
 
 int16_t GSWAPI AGShow(int16_t kind, int16_t style, int16_t stats) {
   return Locked([&](Engine &e) -> int16_t {
-    if (kind < gsw::kPie2D || kind > gsw::kHighLowClose) return -1;
+    if (kind < kPie2D || kind > kHighLowClose) return -1;
     e.drawn = e.pending;
     e.drawn.kind = kind;
     e.drawn.style = static_cast<uint16_t>(style);
