@@ -4,6 +4,7 @@
 #             runs (clang), then the suite in Release, which also installs the
 #             library and builds examples/host.c against it. It ends with the
 #             Release ctest summary and fails on any failure.
+# make gallery  draws one picture of every chart kind into docs/gallery/
 # make bench  runs the benchmarks; bench/peers.sh compares zav with its peers
 #
 # Both demo and test first install any missing Debian package (scripts/deps.sh).
@@ -16,7 +17,7 @@ JOBS       ?= $(shell n=$$(nproc); [ $$n -gt 6 ] && n=6; echo $$n)
 ZAV        := $(BUILD)/tools/zav/zav
 EXAMPLE    := examples/sales.tsv
 
-.PHONY: all deps build demo test test-release test-asan test-host fuzz bench clean
+.PHONY: all deps build demo gallery test test-release test-asan test-host fuzz bench clean
 
 all: build
 
@@ -35,6 +36,9 @@ demo: build
 	  $(ZAV) chart bar --range D2:D13 --labels B --legend 1 --title "Units sold" -o $(BUILD)/demo-bar.png $(EXAMPLE) && \
 	  echo "== bar chart of the units of rows 2 to 13: $(BUILD)/demo-bar.png"; \
 	else echo "== bar chart: the chart component $(BUILD)/lib/libgswdll.so is not built"; fi
+
+gallery: build
+	@scripts/gallery.sh $(BUILD)
 
 # The Release suite comes last so that its ctest summary closes the output.
 test: test-asan fuzz test-release

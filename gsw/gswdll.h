@@ -18,6 +18,21 @@
 extern "C" {
 #endif
 
+/* The chart kinds: the first argument of AGShow. */
+enum GswChartKind {
+  kPie2D = 1,
+  kPie3D = 2,
+  kBar2D = 3,
+  kBar3D = 4,
+  kGantt = 5,
+  kLine = 6,
+  kLog = 7,
+  kArea = 8,
+  kScatter = 9,
+  kPolar = 10,
+  kHighLowClose = 11
+};
+
 // Opens the server; -1 is failure. The library passes "" and "C".
 int16_t GSWAPI GSOpenServer(const char *name, const char *mode);
 // Colours: `count` indices into the 16-colour standard palette.

@@ -142,6 +142,77 @@ ZAVAPI int32_t ZAVSEARCHSTRING_C(char *lpData, int32_t size, const char *SearStr
 
 /* ---- row and column insertion, transpose, template fill ------------------ */
 
+/* Inserts row Srow of the source block lpSour (buffer of Ssize bytes) before
+ * row Drow of the target block lpDest (buffer of Dsize bytes), both 1-based;
+ * whole rows move, whatever their fields. The ends of both blocks are
+ * repaired first (a last row without CR LF gets one). A Drow beyond the last
+ * row appends the row after the target's last row; an Srow beyond the
+ * source's rows inserts nothing. Returns 1 when done; 0 when Drow or Srow is
+ * below 1 (no message; the ends may already be repaired), when memory runs
+ * out (no message), or when the result would not fit in Dsize ("result does
+ * not fit in buffer", the target unchanged apart from its end repair). */
+ZAVAPI int32_t ZAVINSERTROW_C(char *lpDest, int32_t Dsize, int32_t Drow,
+                              char *lpSour, int32_t Ssize, int32_t Srow,
+                              const char *Sep);
+
+/* Inserts a new column before column Dcol of the target block (a Dcol beyond
+ * the first row's fields appends a last column). With Scol >= 1 each target
+ * row k takes field Scol of source row k: an empty cell when that field or
+ * row is missing (when appending, such a row gets no new field, except that
+ * the row just after the source's last row still offers an empty field 1).
+ * With Scol <= 0 the whole source text, after its end repair and with its
+ * CR LF, is inserted in every row. A target row too short to have field
+ * Dcol gets empty fields up to column Dcol - 1 and the new cell after them.
+ * Text after the target's last CR LF is kept at the end. Returns -1 when
+ * Dcol is below 1 (no message, nothing changed), else after repairing the
+ * ends of both blocks 1 when done, 0 after "memory error" or after "result
+ * does not fit in buffer" (the target unchanged apart from its end repair). */
+ZAVAPI int32_t ZAVINSERTCOL_C(char *lpDest, int32_t Dsize, char *lpSour,
+                              int32_t Ssize, int32_t Dcol, int32_t Scol,
+                              const char *Sep);
+
+/* As ZAVINSERTCOL_C, but the source is any zero-terminated text within Ssize
+ * bytes and is never changed: with Scol <= 0 (the usual call) the whole text,
+ * of any length, becomes the new cell of every row; with Scol >= 1 cells are
+ * taken from the source rows as ZAVINSERTCOL_C does, a last source row
+ * without CR LF included. Only the target's end is repaired. */
+ZAVAPI int32_t ZAVINSERTCONSTCOL_C(char *lpDest, int32_t Dsize,
+                                   const char *lpSour, int32_t Ssize,
+                                   int32_t Dcol, int32_t Scol, const char *Sep);
+
+/* Transposes the block in place after repairing its end: column k becomes
+ * row k, so m rows of n fields become n rows of m fields (cells are read by
+ * the cell index, as if every row had the first row's number of fields).
+ * Text after the last CR LF is kept at the end. The wait cursor shows only
+ * while the new text is built. Returns 1 when it ran, also when memory for
+ * the new text ran out ("memory error", the block as it was); 0 when memory
+ * for the table of result rows ran out ("memory error"), or when the result
+ * would not fit in `size` ("result does not fit in buffer", the buffer
+ * unchanged apart from its end repair). */
+ZAVAPI int32_t ZAVMATRIXTRANSPOSE_C(char *lpData, int32_t size,
+                                    const char *lpSep);
+
+/* Rewrites the cells of rows StartRow..EndRow and columns StartCol..EndCol
+ * (1-based; 0:0 means all rows or all columns) through the edit mask lpTemp:
+ * X any character, A a letter, U a letter upper-cased, L a letter
+ * lower-cased, N a letter or digit, 9 a digit, # a digit, + or - (the letters
+ * also in lower case); a cell character that does not fit its placeholder is
+ * dropped; a backslash before a placeholder writes it literally; every other
+ * mask character is written as it stands; cell characters left over are
+ * dropped and, once the cell is used up, the rest of the mask writes only its
+ * literals. Other cells stay as they are. Rows are limited to 32000 and
+ * columns to 999: a bad range shows "Incorrect row information !" (checked
+ * first) or "Incorrect Column information !" and returns 0 with the buffer
+ * untouched. On success every row has the first row's number of fields, the
+ * buffer is zero after the new text up to `size`, and the result is 1. 0
+ * after "memory error" (shown twice when the cell index could not be built)
+ * or "result does not fit in buffer" (buffer unchanged apart from its end
+ * repair). */
+ZAVAPI int32_t ZAVTEMPLATE_C(char *lpData, const char *lpTemp, int32_t size,
+                             int32_t StartRow, int32_t StartCol,
+                             int32_t EndRow, int32_t EndCol,
+                             const char *lpSep);
+
 /* ---- cross-tabulation and result hand-off -------------------------------- */
 
 /* Cross table of the records (rows) of the block: column `row` gives the row

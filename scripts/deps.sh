@@ -3,7 +3,7 @@
 # As root it runs apt-get; otherwise it prints the one command to run.
 set -euo pipefail
 packages=(cmake ninja-build make gcc g++ clang libclang-rt-14-dev pkg-config
-          libgtest-dev libbenchmark-dev libcairo2-dev fonts-dejavu-core binutils
+          libgtest-dev libbenchmark-dev libcairo2-dev fonts-dejavu-core libexpat1-dev binutils
           llvm)  # llvm: llvm-symbolizer, for readable sanitizer reports
 missing=()
 for p in "${packages[@]}"; do

@@ -173,28 +173,24 @@ TEST_F(AggregatesTest, RangeMessages) {
   }
 }
 
-TEST_F(AggregatesTest, MemoryErrorIsShownTwiceAndTheBufferKept) {
-  std::string big;  // 600 cells: the index grows once
+TEST_F(AggregatesTest, NeedNoWorkMemory) {
+  // The cells are read straight from the text: with every allocation
+  // failing, the aggregates still compute and show no message.
+  std::string big;  // 600 cells, more than an index's first block holds
   for (int i = 0; i < 600; ++i) big += (i % 6 == 5) ? "1\r\n" : "1\t";
   const struct {
     std::string table;
-    int fail_at;
-  } cases[] = {{Block(kT), 1}, {big, 1}, {big, 2}};
+    double sum;
+  } cases[] = {{Block(kT), 6.0}, {big, 600.0}};
   for (const auto &c : cases) {
-    GuardedBuffer buf = GuardedBuffer::WithRoom(c.table, 32);
-    const std::string raw = buf.raw();
-    const int live = testing::LiveBlocks();
-    testing::FailAllocation(c.fail_at);
-    EXPECT_EQ(Call(ZAVGETSUM_C, buf, kAll), 0.0);
-    testing::FailAllocation(0);
-    EXPECT_EQ(buf.raw(), raw);
-    EXPECT_EQ(testing::LiveBlocks(), live);
-    ASSERT_EQ(log_.all().size(), 2u) << c.fail_at;
-    for (const test::Message &m : log_.all()) {
-      EXPECT_EQ(m.text, "memory error");
-      EXPECT_EQ(m.caption, "error");
+    for (int fail_at : {1, 2}) {
+      GuardedBuffer buf = GuardedBuffer::WithRoom(c.table, 32);
+      testing::FailAllocation(fail_at);
+      EXPECT_EQ(Call(ZAVGETSUM_C, buf, kAll), c.sum);
+      testing::FailAllocation(0);
+      EXPECT_TRUE(log_.all().empty());
+      EXPECT_TRUE(buf.GuardIntact());
     }
-    log_.clear();
   }
 }
 

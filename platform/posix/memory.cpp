@@ -19,7 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <vector>
+#include <type_traits>
 
 #include "platform.h"
 #include "testing.h"
@@ -102,17 +102,21 @@ constexpr uint32_t kSlots = 65536;  // slot 0 stays unused: handle 0 is "none"
 
 struct Table {
   std::mutex mutex;
-  std::vector<Slot> slots = std::vector<Slot>(kSlots);
+  Slot slots[kSlots];
   uint32_t next = 1;
   int live = 0;
   int fail_countdown = 0;
   int calls = 0;
 };
 
-Table &table() {
-  static Table *t = new Table;  // never destroyed: blocks may outlive exit
-  return *t;
-}
+// Constant-initialised, so the table lies in zero pages that the system
+// makes present only where slots are used: a process pays for the handles
+// it takes, not for all 65535. Trivially destructible, so blocks may still
+// be used while the process exits.
+Table g_table;
+static_assert(std::is_trivially_destructible_v<Table>);
+
+Table &table() { return g_table; }
 
 // True when the test switch says this call must fail.
 bool InjectFailure(Table &t) {

@@ -96,7 +96,7 @@ int32_t TranslateStyle(int16_t type, int32_t style) {
       return GetScatterStyle(style);
     case kPolar:
       return GetPolarStyle(style);
-    case kHLC:
+    case kHighLowClose:
       return GetHLCStyle(style);
     default:
       return 0;
@@ -216,7 +216,7 @@ int16_t GetChartStats(int16_t type, int32_t style) {
       return static_cast<int16_t>(Translate(kLineStats, style));
     case kScatter:
       return static_cast<int16_t>(Translate(kScatterStats, style));
-    case kHLC:
+    case kHighLowClose:
       return static_cast<int16_t>(Translate(kHLCStats, style));
     default:
       return static_cast<int16_t>(Translate(kNoStats, style));

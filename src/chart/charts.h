@@ -7,21 +7,9 @@
 
 #include <cstdint>
 
-namespace zav {
+#include "gswdll.h"
 
-enum ChartType : int16_t {
-  kPie2D = 1,
-  kPie3D = 2,
-  kBar2D = 3,
-  kBar3D = 4,
-  kGantt = 5,
-  kLine = 6,
-  kLog = 7,
-  kArea = 8,
-  kScatter = 9,
-  kPolar = 10,
-  kHLC = 11,
-};
+namespace zav {
 
 // 1 when the chart was drawn and written to the clipboard, else 0.
 int16_t CreateGSWChart(char *lpBuf, int32_t size, char *range, const char *LabelCol,

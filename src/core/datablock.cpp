@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "frame.h"
+#include "scan.h"
 
 namespace zav {
 
@@ -138,6 +139,10 @@ int32_t RowsLength(const char *lpData, int32_t length) {
   for (int32_t i = length - 2; i >= 0; --i)
     if (lpData[i] == '\r' && lpData[i + 1] == '\n') return i + 2;
   return 0;
+}
+
+int32_t CountLineEnds(const char *lpData, int32_t end) {
+  return CountPairs(reinterpret_cast<const unsigned char *>(lpData), end, '\r', '\n');
 }
 
 void DeleteLeadingBlank(char *p) {

@@ -43,6 +43,9 @@ const char *GoToEndOfLine(const char *lpData, int32_t *lpSize);
 // Length of the text that holds whole rows: the offset just after the last
 // CR LF that the scanners see as a line end (0 when there is none).
 int32_t RowsLength(const char *lpData, int32_t length);
+// The rows in the first `end` bytes (end from RowsLength): every CR LF there
+// is a line end, as the separator can only be CR when there is none.
+int32_t CountLineEnds(const char *lpData, int32_t end);
 
 void DeleteLeadingBlank(char *p);  // spaces only
 void DeleteTrailBlank(char *p);    // spaces only

@@ -48,6 +48,25 @@ inline void ScanFields(const unsigned char *p, int32_t end, unsigned char sep,
     if (p[i] == sep || p[i] == '\r') visit(i);
 }
 
+// The number of positions i in [0, end) with p[i] == a and p[i + 1] == b;
+// p[end] must be readable.
+inline int32_t CountPairs(const unsigned char *p, int32_t end, unsigned char a,
+                          unsigned char b) {
+  int32_t count = 0, i = 0;
+#if defined(__SSE2__)
+  const __m128i va = _mm_set1_epi8(static_cast<char>(a));
+  const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
+  for (; i + 16 <= end; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 1));
+    count += __builtin_popcount(static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(next, vb)))));
+  }
+#endif
+  for (; i < end; ++i) count += p[i] == a && p[i + 1] == b;
+  return count;
+}
+
 }  // namespace zav
 
 #endif  // ZAV_CORE_SCAN_H

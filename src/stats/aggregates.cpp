@@ -5,10 +5,15 @@
 // 00 and 0.5 count, while empty, blank, non-numeric, -0 and .0 cells do not.
 // Sum and average add the counting cells; maximum and minimum keep the first
 // counting value and replace it only on a strict comparison.
+//
+// The cells are read in one pass over the text, addressed as a cell index
+// would address them (cellwalk.h), so no work memory is needed: the
+// aggregates cannot run out of memory.
 #include "aggregates.h"
 
 #include <cstring>
 
+#include "cellwalk.h"
 #include "datablock.h"
 #include "frame.h"
 #include "number.h"
@@ -48,33 +53,32 @@ int16_t CheckRowCol(int32_t SRow, int32_t SCol, int32_t ERow, int32_t ECol) {
   return 0;
 }
 
-double GetAggregate(Aggregate kind, const char *lpData, const IndexView &lpIndex,
-                    int32_t SRow, int32_t SCol, int32_t ERow, int32_t ECol) {
-  const int32_t nb_row = lpIndex.NbRow(), nb_col = lpIndex.NbCol();
-  if (SRow == 0) SRow = 1, ERow = nb_row;
-  if (SCol == 0) SCol = 1, ECol = nb_col;
-  if (ERow > nb_row) ERow = nb_row;
-  if (ECol > nb_col) ECol = nb_col;
+double GetAggregate(Aggregate kind, const char *lpData, int32_t SRow, int32_t SCol,
+                    int32_t ERow, int32_t ECol) {
+  const TableShape shape = ShapeOf(lpData);
+  if (SRow == 0) SRow = 1, ERow = shape.rows;
+  if (SCol == 0) SCol = 1, ECol = shape.cols;
+  if (ERow > shape.rows) ERow = shape.rows;
+  if (ECol > shape.cols) ECol = shape.cols;
   double sum = 0.0, result = 0.0;
   int32_t count = 0;
   bool first = true;
-  cell_info cell{};
-  for (int32_t r = SRow; r <= ERow; ++r) {
-    for (int32_t c = SCol; c <= ECol; ++c) {
-      FilterGetCell(lpIndex, r, c, &cell);
-      double v;
-      if (!ReadCell(lpData + cell.offset, cell.size, &v)) continue;
-      sum += v;
-      ++count;
-      if (first) {
-        result = v;
-        first = false;
-      } else if ((kind == Aggregate::kMax && v > result) ||
-                 (kind == Aggregate::kMin && v < result)) {
-        result = v;
-      }
+  // Cells come in row-major order, the order in which the rectangle is
+  // summed, so the rounding of the sum is that of a row-by-row visit.
+  WalkCells(lpData, shape, [&](int64_t r, int64_t c, int32_t offset, int32_t size) {
+    if (r < SRow - 1 || r >= ERow || c < SCol - 1 || c >= ECol) return;
+    double v;
+    if (!ReadCell(lpData + offset, size, &v)) return;
+    sum += v;
+    ++count;
+    if (first) {
+      result = v;
+      first = false;
+    } else if ((kind == Aggregate::kMax && v > result) ||
+               (kind == Aggregate::kMin && v < result)) {
+      result = v;
     }
-  }
+  });
   switch (kind) {
     case Aggregate::kSum:
       return sum;
@@ -95,12 +99,7 @@ double ZavAggregate_C(Aggregate kind, char *lpData, int32_t size, int32_t SRow,
   }
   FilterInit(lpSep);
   if (!CheckRowCol(SRow, SCol, ERow, ECol)) return 0.0;
-  Index index(BuildFilterDataIndex(lpData));
-  if (!index) {
-    ErrMsg();
-    return 0.0;
-  }
-  const double value = GetAggregate(kind, lpData, index.view(), SRow, SCol, ERow, ECol);
+  const double value = GetAggregate(kind, lpData, SRow, SCol, ERow, ECol);
   char text[kFixedMax + 3];
   const int n = FormatFixed(value, text);
   std::memcpy(text + n, "\r\n", 3);

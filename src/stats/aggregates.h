@@ -4,8 +4,6 @@
 
 #include <cstdint>
 
-#include "cellindex.h"
-
 namespace zav {
 
 enum class Aggregate { kSum, kAverage, kMax, kMin };
@@ -13,11 +11,11 @@ enum class Aggregate { kSum, kAverage, kMax, kMin };
 // 1 when the rectangle is acceptable, else 0 after its message.
 int16_t CheckRowCol(int32_t SRow, int32_t SCol, int32_t ERow, int32_t ECol);
 
-// The worker over a locked cell index (rows and columns of 0 mean all).
-double GetAggregate(Aggregate kind, const char *lpData, const IndexView &lpIndex,
-                    int32_t SRow, int32_t SCol, int32_t ERow, int32_t ECol);
+// The worker over the cells of the block (rows and columns of 0 mean all).
+double GetAggregate(Aggregate kind, const char *lpData, int32_t SRow, int32_t SCol,
+                    int32_t ERow, int32_t ECol);
 
-// The whole export: frame, check, index, worker, and the "%f" text written
+// The whole export: frame, check, worker, and the "%f" text written
 // over the buffer. 0.0 on every failure.
 double ZavAggregate_C(Aggregate kind, char *lpData, int32_t size, int32_t SRow,
                       int32_t SCol, int32_t ERow, int32_t ECol, const char *lpSep);

@@ -9,6 +9,11 @@
 #include <system_error>
 #include <utility>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "zavlib.h"
 
 namespace zav::cli {
@@ -44,13 +49,6 @@ size_t CountLineFeeds(const char *p, size_t n) {
   return count;
 }
 
-// The position after the last LF before `end`; there must be one.
-size_t AfterLastLineFeed(const char *p, size_t end) {
-  size_t q = end;
-  while (q >= 8 && LineFeedBits(p + q - 8) == 0) q -= 8;
-  while (p[q - 1] != '\n') --q;
-  return q;
-}
 
 }  // namespace
 
@@ -105,6 +103,80 @@ std::vector<std::string> Args::Positionals() {
   return out;
 }
 
+namespace {
+
+// A regular file mapped into memory, read-only; empty when it cannot be.
+class MappedFile {
+ public:
+  explicit MappedFile(const std::string &path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+        static_cast<uint64_t>(st.st_size) <= kMaxText) {
+      void *p = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ,
+                     MAP_PRIVATE | MAP_POPULATE, fd, 0);
+      if (p != MAP_FAILED) data_ = static_cast<const char *>(p), size_ = static_cast<size_t>(st.st_size);
+    }
+    close(fd);
+  }
+  ~MappedFile() {
+    if (data_ != nullptr) munmap(const_cast<char *>(data_), size_);
+  }
+  MappedFile(const MappedFile &) = delete;
+  MappedFile &operator=(const MappedFile &) = delete;
+  const char *data() const { return data_; }
+  size_t size() const { return size_; }
+
+ private:
+  const char *data_ = nullptr;
+  size_t size_ = 0;
+};
+
+// Asks for huge pages for the string's storage: a table of many megabytes
+// is then made present in a few page faults instead of thousands.
+void PreferHugePages(std::string &s) {
+  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+  const auto begin = (reinterpret_cast<uintptr_t>(s.data()) + kHuge - 1) & ~(kHuge - 1);
+  const auto end = (reinterpret_cast<uintptr_t>(s.data()) + s.capacity()) & ~(kHuge - 1);
+  if (end > begin) madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+bool HasCrLf(const char *p, size_t n) {
+  for (const char *q = p, *stop = p + n;
+       (q = static_cast<const char *>(std::memchr(q, '\r', static_cast<size_t>(stop - q)))) != nullptr;
+       ++q)
+    if (q + 1 < stop && q[1] == '\n') return true;
+  return false;
+}
+
+// The library's form of the input bytes: as they are when they hold CR LF,
+// else with a CR put before every LF. The string keeps room to spare so
+// that RunGrowing can give the library its buffer without moving the text.
+Table TableOf(const char *p, size_t n, const std::string &what) {
+  if (std::memchr(p, 0, n) != nullptr) throw UsageError{what + ": holds a zero byte"};
+  Table t;
+  t.crlf = HasCrLf(p, n);
+  const size_t lfs = t.crlf ? 0 : CountLineFeeds(p, n);
+  if (n + lfs > kMaxText) throw TooLarge(what);
+  t.text.reserve(n + lfs + n / 8 + 4096);
+  PreferHugePages(t.text);
+  if (t.crlf) {
+    t.text.assign(p, n);
+    return t;
+  }
+  size_t start = 0;
+  for (const char *lf; (lf = static_cast<const char *>(std::memchr(p + start, '\n', n - start))) != nullptr;) {
+    const size_t at = static_cast<size_t>(lf - p);
+    t.text.append(p + start, at - start).append("\r\n", 2);
+    start = at + 1;
+  }
+  t.text.append(p + start, n - start);
+  return t;
+}
+
+}  // namespace
+
 Table ReadTable(const std::string &path) {
   const bool from_stdin = path.empty() || path == "-";
   const std::string what = from_stdin ? std::string("standard input") : path;
@@ -113,22 +185,13 @@ Table ReadTable(const std::string &path) {
     if (std::filesystem::is_regular_file(path, ec) &&
         std::filesystem::file_size(path, ec) > kMaxText && !ec)
       throw TooLarge(what);
+    const MappedFile mapped(path);
+    if (mapped.data() != nullptr) return TableOf(mapped.data(), mapped.size(), what);
   }
   FILE *f = from_stdin ? stdin : std::fopen(path.c_str(), "rb");
   if (f == nullptr) throw UsageError{path + ": " + std::strerror(errno)};
-  // Read straight into the string, sized from the file where it has one. The
-  // capacity leaves room for a CR before each LF and for spare bytes of the
-  // host buffer, so that neither the conversion below nor RunGrowing has to
-  // move a big table.
   std::string raw;
-  std::error_code ec;
-  const uintmax_t expected = from_stdin ? 0 : std::filesystem::file_size(path, ec);
-  if (!ec && expected > 0) {
-    raw.reserve(static_cast<size_t>(expected) + static_cast<size_t>(expected) / 8 + 4096);
-    raw.resize(static_cast<size_t>(expected) + 1);
-  } else {
-    raw.resize(size_t{1} << 16);
-  }
+  raw.resize(size_t{1} << 16);
   size_t used = 0, n;
   bool too_large = false;
   while ((n = std::fread(raw.data() + used, 1, raw.size() - used, f)) > 0) {
@@ -139,36 +202,11 @@ Table ReadTable(const std::string &path) {
     }
     if (used == raw.size()) raw.resize(std::min<size_t>(raw.size() * 2, kMaxText + 1));
   }
-  raw.resize(used);
   const bool failed = std::ferror(f) != 0;
   if (!from_stdin) std::fclose(f);
   if (too_large) throw TooLarge(what);
   if (failed) throw UsageError{what + ": read error"};
-  if (std::memchr(raw.data(), 0, raw.size()) != nullptr)
-    throw UsageError{what + ": holds a zero byte"};
-  Table t;
-  t.crlf = raw.find("\r\n") != std::string::npos;
-  if (!t.crlf) {
-    // Every LF becomes CR LF, in place, from the end: each stretch after an
-    // LF moves right by the number of LFs before it.
-    size_t lfs = CountLineFeeds(raw.data(), raw.size());
-    // Every LF gains a CR: the text for the library may pass the limit now.
-    if (raw.size() + lfs > kMaxText) throw TooLarge(what);
-    size_t r = raw.size();  // end of the text not moved yet
-    raw.resize(r + lfs);
-    char *d = raw.data();
-    size_t w = raw.size();  // where the moved text begins
-    for (; lfs > 0; --lfs) {
-      const size_t q = AfterLastLineFeed(d, r);
-      w -= r - q;
-      std::memmove(d + w, d + q, r - q);
-      d[--w] = '\n';
-      d[--w] = '\r';
-      r = q - 1;
-    }
-  }
-  t.text = std::move(raw);
-  return t;
+  return TableOf(raw.data(), used, what);
 }
 
 void WriteText(const char *text, bool crlf) {

@@ -1,0 +1,77 @@
+#include "clipboard.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <system_error>
+
+namespace gsw {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Env(const char *name) {
+  const char *v = std::getenv(name);
+  return v != nullptr ? v : "";
+}
+
+// Writes `bytes` to a new file beside `target` (opened exclusively, so an
+// existing file is never reused) and returns its path, or empty on failure.
+fs::path WriteAside(const fs::path &target, const std::string &bytes) {
+  static std::mt19937_64 rng{std::random_device{}()};
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(rng()));
+    fs::path temp = target;
+    temp += suffix;
+    std::FILE *f = std::fopen(temp.c_str(), "wbx");
+    if (f == nullptr) {
+      std::error_code ec;
+      if (fs::exists(temp, ec)) continue;  // a name clash: try another
+      return {};
+    }
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (std::fclose(f) == 0 && ok) return temp;
+    std::error_code ec;
+    fs::remove(temp, ec);
+    return {};
+  }
+  return {};
+}
+
+}  // namespace
+
+fs::path ClipboardDir() {
+  const std::string dir = Env("ZAVLIB_CLIPBOARD_DIR");
+  if (!dir.empty()) return dir;
+  const std::string runtime = Env("XDG_RUNTIME_DIR");
+  if (!runtime.empty()) return fs::path(runtime) / "zavlib";
+  const std::string home = Env("HOME");
+  if (!home.empty()) return fs::path(home) / ".cache" / "zavlib";
+  return {};
+}
+
+bool WriteClipboard(const std::string &png, const std::string &svg) {
+  const fs::path dir = ClipboardDir();
+  if (dir.empty()) return false;
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (!fs::is_directory(dir, ec)) return false;
+  const fs::path png_path = dir / "clipboard.png", svg_path = dir / "clipboard.svg";
+  const fs::path png_temp = WriteAside(png_path, png);
+  const fs::path svg_temp = png_temp.empty() ? fs::path() : WriteAside(svg_path, svg);
+  bool ok = !png_temp.empty() && !svg_temp.empty();
+  if (ok) {
+    fs::rename(png_temp, png_path, ec);
+    ok = !ec;
+  }
+  if (ok) {
+    fs::rename(svg_temp, svg_path, ec);
+    ok = !ec;
+  }
+  if (!png_temp.empty()) fs::remove(png_temp, ec);  // gone already after a rename
+  if (!svg_temp.empty()) fs::remove(svg_temp, ec);
+  return ok;
+}
+
+}  // namespace gsw

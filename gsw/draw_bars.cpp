@@ -1,0 +1,324 @@
+// Bar, Gantt and high-low-close charts: rectangles and ticks over category
+// slots. A slot is one unit of the category axis; bars take its middle 80 %,
+// side by side (one per series) or stacked.
+#include <algorithm>
+#include <cmath>
+
+#include "canvas.h"
+#include "draw.h"
+
+namespace gsw {
+namespace {
+
+constexpr Rgb kBlack{0, 0, 0};
+constexpr Rgb kWhite{1, 1, 1};
+constexpr Rgb kInk{0.15, 0.15, 0.15};
+
+double Finite(double v) { return std::isfinite(v) ? v : 0.0; }
+
+// A bar between two corners, with top and side faces when depth > 0.
+void Box(cairo_t *cr, double xa, double ya, double xb, double yb, double depth, Rgb color) {
+  const double x = std::round(std::min(xa, xb)), y = std::round(std::min(ya, yb));
+  const double w = std::max(1.0, std::round(std::max(xa, xb)) - x);
+  const double h = std::max(1.0, std::round(std::max(ya, yb)) - y);
+  if (depth > 0) {
+    SetColor(cr, Mix(color, kWhite, 0.35));
+    cairo_move_to(cr, x, y);
+    cairo_line_to(cr, x + depth, y - depth);
+    cairo_line_to(cr, x + w + depth, y - depth);
+    cairo_line_to(cr, x + w, y);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    SetColor(cr, Mix(color, kBlack, 0.3));
+    cairo_move_to(cr, x + w, y);
+    cairo_line_to(cr, x + w + depth, y - depth);
+    cairo_line_to(cr, x + w + depth, y + h - depth);
+    cairo_line_to(cr, x + w, y + h);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+  }
+  SetColor(cr, color);
+  cairo_rectangle(cr, x, y, w, h);
+  cairo_fill(cr);
+  if (w >= 4 && h >= 2) {
+    SetColor(cr, Mix(color, kBlack, 0.45));
+    cairo_set_line_width(cr, 1);
+    cairo_rectangle(cr, x + 0.5, y + 0.5, w - 1, h - 1);
+    cairo_stroke(cr);
+  }
+}
+
+}  // namespace
+
+void DrawBars(cairo_t *cr, const Chart &c, double width, double height) {
+  const int n = c.rows, m = c.cols;
+  const bool stacked = c.style & kStacked;
+  const bool percent = c.style & kPercent;
+  const double depth = c.kind == kBar3D ? 14 : 0;
+
+  // The heights as drawn: percentages of the category's total when asked.
+  std::vector<double> h(static_cast<size_t>(n) * m);
+  for (int j = 0; j < n; ++j) {
+    double total = 0;
+    for (int k = 0; k < m; ++k) total += std::fabs(Finite(c.At(j, k)));
+    for (int k = 0; k < m; ++k) {
+      const double v = Finite(c.At(j, k));
+      h[static_cast<size_t>(j) * m + k] = percent ? (total > 0 ? v / total * 100 : 0) : v;
+    }
+  }
+  double lo = 0, hi = 0;
+  for (int j = 0; j < n; ++j) {
+    double pos = 0, neg = 0;
+    for (int k = 0; k < m; ++k) {
+      const double v = h[static_cast<size_t>(j) * m + k];
+      if (stacked) {
+        (v >= 0 ? pos : neg) += v;
+      } else {
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+      }
+    }
+    if (stacked) lo = std::min(lo, neg), hi = std::max(hi, pos);
+  }
+
+  if (c.style & (kValueLabels | kMarkers)) {
+    // Room for the labels and markers beyond the longest bars.
+    const double pad = (hi - lo) * 0.08;
+    if (hi > 0) hi += pad;
+    if (lo < 0) lo -= pad;
+  }
+  AxisSpec spec;
+  spec.value = LinearScale(lo, hi, true);
+  spec.horizontal = c.style & kHorizontal;
+  spec.categories = n;
+  for (int j = 0; j < n; ++j) spec.cat_labels.push_back(CategoryLabel(c, j));
+  spec.grid = c.style & kGrid;
+  spec.depth = depth;
+  const bool markers = c.style & kMarkers;
+  const Plot plot = DrawFrame(cr, c, spec, SeriesLegend(c, m, false, false), width, height);
+
+  cairo_save(cr);
+  plot.Clip(cr);
+  const double bar_depth = depth > 0 ? std::min(depth, plot.SlotSize() * (stacked ? 0.5 : 0.5 / m))
+                                     : 0;
+  // Horizontal 3-D bars are painted from the bottom up, so nearer faces
+  // cover the farther ones.
+  const bool reverse = spec.horizontal && depth > 0;
+  SetFont(cr, 10);
+  for (int jj = 0; jj < n; ++jj) {
+    const int j = reverse ? n - 1 - jj : jj;
+    double pos = 0, neg = 0;
+    for (int kk = 0; kk < m; ++kk) {
+      const int k = reverse && !stacked ? m - 1 - kk : kk;
+      const double v = h[static_cast<size_t>(j) * m + k];
+      double base = 0;
+      if (stacked) {
+        base = v >= 0 ? pos : neg;
+        (v >= 0 ? pos : neg) += v;
+      }
+      const double c0 = j + 0.1 + (stacked ? 0 : 0.8 * k / m);
+      const double c1 = c0 + (stacked ? 0.8 : 0.8 / m);
+      double xa, ya, xb, yb;
+      plot.Point(c0, base, &xa, &ya);
+      plot.Point(c1, base + v, &xb, &yb);
+      const Rgb color = SeriesColor(c, k);
+      if (v != 0) Box(cr, xa, ya, xb, yb, bar_depth, color);
+      double ex, ey;  // the middle of the bar's value end
+      plot.Point((c0 + c1) / 2, base + v, &ex, &ey);
+      if (markers) {
+        SetColor(cr, Mix(color, kBlack, 0.5));
+        DrawMarker(cr, k, ex + bar_depth / 2, ey - bar_depth / 2, 4.5);
+      }
+      if (c.style & kValueLabels) {
+        SetColor(cr, kInk);
+        const std::string text = ValueText(c.At(j, k)) + (percent ? " (" + ValueText(v) + "%)" : "");
+        const double gap = 4 + (markers ? 6 : 0);
+        if (spec.horizontal)
+          DrawText(cr, text, ex + (v >= 0 ? gap + bar_depth : -gap), ey, v >= 0 ? 0 : 1, 0.5);
+        else
+          DrawText(cr, text, ex + bar_depth / 2, ey + (v >= 0 ? -gap - bar_depth : gap), 0.5,
+                   v >= 0 ? 1 : 0);
+      }
+    }
+  }
+  if (c.style & kMeanLine) {
+    const double dash[] = {8, 4};
+    for (int k = 0; k < m; ++k) {
+      double sum = 0;
+      for (int j = 0; j < n; ++j) sum += h[static_cast<size_t>(j) * m + k];
+      const double mean = n > 0 ? sum / n : 0;
+      double xa, ya, xb, yb;
+      plot.Point(0, mean, &xa, &ya);
+      plot.Point(n, mean, &xb, &yb);
+      SetColor(cr, Mix(SeriesColor(c, k), kBlack, 0.3));
+      cairo_set_line_width(cr, 2);
+      cairo_set_dash(cr, dash, 2, 0);
+      cairo_move_to(cr, xa, ya);
+      cairo_line_to(cr, xb, yb);
+      cairo_stroke(cr);
+      cairo_set_dash(cr, nullptr, 0, 0);
+    }
+  }
+  cairo_restore(cr);
+}
+
+void DrawGantt(cairo_t *cr, const Chart &c, double width, double height) {
+  const int n = c.rows;
+  const bool durations = c.cols == 1;
+  const int periods = durations ? 1 : c.cols / 2;
+  auto span = [&](int j, int q, double *a, double *b) {
+    const double s = durations ? 0.0 : c.At(j, 2 * q);
+    const double e = durations ? c.At(j, 0) : c.At(j, 2 * q + 1);
+    if (!std::isfinite(s) || !std::isfinite(e)) return false;
+    *a = std::min(s, e);
+    *b = std::max(s, e);
+    return true;
+  };
+  double lo = INFINITY, hi = -INFINITY;
+  for (int j = 0; j < n; ++j)
+    for (int q = 0; q < periods; ++q) {
+      double a, b;
+      if (span(j, q, &a, &b)) lo = std::min(lo, a), hi = std::max(hi, b);
+    }
+  if (lo > hi) lo = 0, hi = 1;
+
+  AxisSpec spec;
+  spec.value = LinearScale(lo, hi, durations, 8);
+  spec.horizontal = true;
+  spec.categories = n;
+  for (int j = 0; j < n; ++j) spec.cat_labels.push_back(CategoryLabel(c, j));
+  spec.grid = c.style & kGrid;
+  if (c.style & kValueLabels) spec.right_pad = 40;
+  std::vector<LegendItem> legend;
+  if (periods > 1)
+    for (int q = 0; q < periods && 2 * q < static_cast<int>(c.legends.size()); ++q)
+      legend.push_back({c.legends[2 * q], SeriesColor(c, q)});
+  const Plot plot = DrawFrame(cr, c, spec, legend, width, height);
+
+  cairo_save(cr);
+  plot.Clip(cr);
+  SetFont(cr, 10);
+  const double lane = 0.7 / periods;
+  for (int j = 0; j < n; ++j) {
+    for (int q = 0; q < periods; ++q) {
+      double a, b;
+      if (!span(j, q, &a, &b)) continue;
+      const double c0 = j + 0.15 + lane * q, c1 = c0 + lane;
+      double xa, ya, xb, yb;
+      plot.Point(c0, a, &xa, &ya);
+      plot.Point(c1, b, &xb, &yb);
+      const Rgb color = SeriesColor(c, q);
+      Box(cr, xa, ya, xb, yb, 0, color);
+      const double cy = (ya + yb) / 2;
+      if (c.style & kMarkers) {
+        SetColor(cr, Mix(color, kBlack, 0.5));
+        const double r = std::clamp(std::fabs(yb - ya) * 0.45, 2.0, 6.0);
+        DrawMarker(cr, 3, xa, cy, r);
+        DrawMarker(cr, 3, xb, cy, r);
+      }
+      if (c.style & kValueLabels) {
+        SetColor(cr, kInk);
+        DrawText(cr, ValueText(a) + "\xE2\x80\x93" + ValueText(b), xb + 8, cy, 0, 0.5);
+      }
+    }
+  }
+  cairo_restore(cr);
+}
+
+void DrawHighLowClose(cairo_t *cr, const Chart &c, double width, double height) {
+  const int n = c.rows;
+  auto col = [&](int j, int k) { return k < c.cols ? c.At(j, k) : NAN; };
+  double lo = INFINITY, hi = -INFINITY;
+  for (int j = 0; j < n; ++j)
+    for (int k = 0; k < std::min(c.cols, 4); ++k) {
+      const double v = c.At(j, k);
+      if (std::isfinite(v)) lo = std::min(lo, v), hi = std::max(hi, v);
+    }
+  if (lo > hi) lo = 0, hi = 1;
+  const bool include_zero = lo <= 0 || lo < hi * 0.3;
+
+  AxisSpec spec;
+  spec.value = LinearScale(lo, hi, include_zero);
+  spec.categories = n;
+  for (int j = 0; j < n; ++j) spec.cat_labels.push_back(CategoryLabel(c, j));
+  spec.grid = c.style & kGrid;
+  const Rgb bar_color = SeriesColor(c, 0), close_color = SeriesColor(c, 1);
+  std::vector<LegendItem> legend;
+  if (!c.legends.empty()) {
+    std::string name = c.legends[0];
+    if (c.legends.size() > 1) name += " / " + c.legends[1];
+    legend.push_back({name, bar_color, -1, true});
+    if ((c.style & kJoined) && c.legends.size() > 2)
+      legend.push_back({c.legends[2], close_color, -1, true});
+    if (c.stats & kStatMovingAverage)
+      legend.push_back({"5-point average", Mix(SeriesColor(c, 2), kBlack, 0.25), -1, true, 5, 0.4});
+  }
+  const Plot plot = DrawFrame(cr, c, spec, legend, width, height);
+
+  cairo_save(cr);
+  plot.Clip(cr);
+  const double tick = std::clamp(plot.SlotSize() * 0.3, 1.0, 9.0);
+  const double line_w = plot.SlotSize() >= 4 ? 2 : 1;
+  std::vector<double> xs, closes;
+  for (int j = 0; j < n; ++j) {
+    const double x = std::round(plot.Category(j + 0.5));
+    const double high = col(j, 0), low = col(j, 1), close = col(j, 2), open = col(j, 3);
+    SetColor(cr, bar_color);
+    cairo_set_line_width(cr, line_w);
+    if (std::isfinite(high) && std::isfinite(low)) {
+      cairo_move_to(cr, x, std::round(plot.Value(high)));
+      cairo_line_to(cr, x, std::round(plot.Value(low)));
+    } else {
+      for (double v : {high, low}) {
+        if (!std::isfinite(v)) continue;
+        cairo_move_to(cr, x - tick, std::round(plot.Value(v)));
+        cairo_line_to(cr, x + tick, std::round(plot.Value(v)));
+      }
+    }
+    cairo_stroke(cr);
+    if (std::isfinite(close)) {
+      const double y = std::round(plot.Value(close));
+      if (c.style & kCloseTicks) {
+        cairo_move_to(cr, x, y);
+        cairo_line_to(cr, x + tick, y);
+        cairo_stroke(cr);
+      }
+      xs.push_back(j + 0.5);
+      closes.push_back(close);
+    }
+    if (std::isfinite(open)) {
+      const double y = std::round(plot.Value(open));
+      cairo_move_to(cr, x - tick, y);
+      cairo_line_to(cr, x, y);
+      cairo_stroke(cr);
+    }
+  }
+  if ((c.style & kJoined) && !xs.empty()) {
+    SetColor(cr, close_color);
+    cairo_set_line_width(cr, 1.5);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    for (size_t i = 0; i < xs.size(); ++i) {
+      double x, y;
+      plot.Point(xs[i], closes[i], &x, &y);
+      if (i == 0) cairo_move_to(cr, x, y); else cairo_line_to(cr, x, y);
+    }
+    cairo_stroke(cr);
+  }
+  SetFont(cr, 10);
+  for (size_t i = 0; i < xs.size(); ++i) {
+    double x, y;
+    plot.Point(xs[i], closes[i], &x, &y);
+    if (c.style & kMarkers) {
+      SetColor(cr, close_color);
+      DrawMarker(cr, 0, x, y, std::clamp(tick * 0.6, 2.0, 4.0));
+    }
+    if (c.style & kValueLabels) {
+      SetColor(cr, kInk);
+      DrawText(cr, ValueText(closes[i]), x + tick + 3, y, 0, 0.5);
+    }
+  }
+  cairo_restore(cr);
+  DrawStatistics(cr, plot, c.stats, xs, closes, SeriesColor(c, 2), false);
+}
+
+}  // namespace gsw

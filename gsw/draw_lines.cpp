@@ -1,0 +1,265 @@
+// Line, logarithmic, area and scatter charts: one polyline or point set per
+// column. Category charts place row j at the middle of slot j (j + 0.5), so
+// points line up with their labels; the scatter chart has a numeric x axis.
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "canvas.h"
+#include "draw.h"
+
+namespace gsw {
+namespace {
+
+constexpr Rgb kBlack{0, 0, 0};
+constexpr Rgb kWhite{1, 1, 1};
+constexpr Rgb kInk{0.15, 0.15, 0.15};
+const char kLeq[] = "\xE2\x89\xA4";  // the sign "less than or equal"
+
+// Whether a value axis from lo to hi should start at zero: when the values
+// do not sit far from it.
+bool NearZero(double lo, double hi) {
+  if (lo <= 0 && hi >= 0) return true;
+  if (lo > 0) return lo < hi * 0.5;
+  return hi > lo * 0.5;
+}
+
+double MarkerRadius(double spacing) { return std::clamp(spacing * 0.35, 2.0, 4.5); }
+
+// Value labels above the points of one series, skipping a label that would
+// overlap the one before.
+void PointValues(cairo_t *cr, const std::vector<double> &px, const std::vector<double> &py,
+                 const std::vector<double> &values) {
+  SetFont(cr, 10);
+  SetColor(cr, kInk);
+  double last_right = -1e9;
+  for (size_t i = 0; i < px.size(); ++i) {
+    const std::string text = ValueText(values[i]);
+    const double w = TextWidth(cr, text);
+    if (px[i] - w / 2 < last_right + 2) continue;
+    DrawText(cr, text, px[i], py[i] - 7, 0.5, 1);
+    last_right = px[i] + w / 2;
+  }
+}
+
+}  // namespace
+
+void DrawLines(cairo_t *cr, const Chart &c, double width, double height) {
+  const int n = c.rows, m = c.cols;
+  const bool log = c.kind == kLog;
+  double lo = INFINITY, hi = -INFINITY;
+  int left_out = 0;
+  for (double v : c.values) {
+    if (!std::isfinite(v)) continue;
+    if (log && v <= 0) {
+      ++left_out;
+      continue;
+    }
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+  }
+  if ((c.style & kPointValues) && !log && lo < hi) hi += (hi - lo) * 0.06;  // room for labels
+  AxisSpec spec;
+  if (log)
+    spec.value = LogScale(lo, hi);
+  else
+    spec.value = lo <= hi ? LinearScale(lo, hi, NearZero(lo, hi)) : LinearScale(0, 1, true);
+  spec.categories = n;
+  for (int j = 0; j < n; ++j) spec.cat_labels.push_back(CategoryLabel(c, j));
+  spec.grid = c.style & kGrid;
+  if (left_out > 0)
+    spec.note = std::to_string(left_out) + (left_out == 1 ? " value " : " values ") + kLeq +
+                " 0 left out";
+  const bool joined = c.style & kJoined;
+  const bool markers = (c.style & kMarkers) || !joined;
+  const Plot plot =
+      DrawFrame(cr, c, spec, SeriesLegend(c, m, markers, joined), width, height);
+
+  cairo_save(cr);
+  plot.Clip(cr);
+  const double radius = MarkerRadius(plot.SlotSize());
+  std::vector<std::vector<double>> label_x(m), label_y(m), label_v(m);
+  for (int k = 0; k < m; ++k) {
+    const Rgb color = SeriesColor(c, k);
+    std::vector<double> xs, ys, px, py, vs;
+    for (int j = 0; j < n; ++j) {
+      const double v = c.At(j, k);
+      if (!std::isfinite(v)) continue;
+      if (log && v <= 0) {
+        // Left out: a hollow cross on the x axis marks the place.
+        const double x = plot.Category(j + 0.5), y = plot.y1 - 5;
+        SetColor(cr, color);
+        cairo_set_line_width(cr, 1.5);
+        cairo_move_to(cr, x - 4, y - 4);
+        cairo_line_to(cr, x + 4, y + 4);
+        cairo_move_to(cr, x + 4, y - 4);
+        cairo_line_to(cr, x - 4, y + 4);
+        cairo_stroke(cr);
+        continue;
+      }
+      double x, y;
+      plot.Point(j + 0.5, v, &x, &y);
+      xs.push_back(j + 0.5);
+      ys.push_back(v);
+      px.push_back(x);
+      py.push_back(y);
+      vs.push_back(v);
+    }
+    if (joined) {
+      SetColor(cr, color);
+      cairo_set_line_width(cr, 2);
+      cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+      // The line breaks where a point is missing.
+      for (size_t i = 0; i < xs.size(); ++i) {
+        if (i == 0 || xs[i] - xs[i - 1] > 1.5)
+          cairo_move_to(cr, px[i], py[i]);
+        else
+          cairo_line_to(cr, px[i], py[i]);
+      }
+      cairo_stroke(cr);
+    }
+    if (markers) {
+      SetColor(cr, color);
+      for (size_t i = 0; i < px.size(); ++i) DrawMarker(cr, k, px[i], py[i], radius);
+    }
+    label_x[k] = std::move(px);
+    label_y[k] = std::move(py);
+    label_v[k] = std::move(vs);
+    cairo_restore(cr);
+    DrawStatistics(cr, plot, c.stats, xs, ys, color, log);
+    cairo_save(cr);
+    plot.Clip(cr);
+  }
+  // Values over every line, so no later series hides them.
+  if (c.style & kPointValues)
+    for (int k = 0; k < m; ++k) PointValues(cr, label_x[k], label_y[k], label_v[k]);
+  cairo_restore(cr);
+}
+
+void DrawArea(cairo_t *cr, const Chart &c, double width, double height) {
+  const int n = c.rows, m = c.cols;
+  const bool stacked = c.style & kStacked;
+  auto value = [&](int j, int k) {
+    const double v = c.At(j, k);
+    return std::isfinite(v) ? v : 0.0;
+  };
+  std::vector<double> top(static_cast<size_t>(n) * m), base(top.size());
+  double lo = 0, hi = 0;
+  for (int j = 0; j < n; ++j) {
+    double acc = 0;
+    for (int k = 0; k < m; ++k) {
+      const size_t at = static_cast<size_t>(j) * m + k;
+      base[at] = stacked ? acc : 0;
+      top[at] = base[at] + value(j, k);
+      acc = top[at];
+      lo = std::min(lo, top[at]);
+      hi = std::max(hi, top[at]);
+    }
+  }
+  AxisSpec spec;
+  spec.value = LinearScale(lo, hi, true);
+  spec.categories = n;
+  for (int j = 0; j < n; ++j) spec.cat_labels.push_back(CategoryLabel(c, j));
+  spec.grid = c.style & kGrid;
+  const bool markers = c.style & kMarkers;
+  const Plot plot = DrawFrame(cr, c, spec, SeriesLegend(c, m, false, false), width, height);
+
+  cairo_save(cr);
+  plot.Clip(cr);
+  // A single row still gets an area: it spans its slot.
+  const double from = n == 1 ? 0.1 : 0.5, step = n == 1 ? 0.8 : 1.0;
+  const int points = n == 1 ? 2 : n;
+  auto x_of = [&](int i) { return from + step * i; };
+  auto row_of = [&](int i) { return n == 1 ? 0 : i; };
+  for (int k = 0; k < m; ++k) {
+    const Rgb color = SeriesColor(c, k);
+    double x, y;
+    for (int i = 0; i < points; ++i) {
+      plot.Point(x_of(i), top[static_cast<size_t>(row_of(i)) * m + k], &x, &y);
+      if (i == 0) cairo_move_to(cr, x, y); else cairo_line_to(cr, x, y);
+    }
+    for (int i = points - 1; i >= 0; --i) {
+      plot.Point(x_of(i), base[static_cast<size_t>(row_of(i)) * m + k], &x, &y);
+      cairo_line_to(cr, x, y);
+    }
+    cairo_close_path(cr);
+    SetColor(cr, stacked ? color : Mix(color, kWhite, 0.15), stacked ? 1.0 : 0.6);
+    cairo_fill(cr);
+    SetColor(cr, stacked ? Mix(color, kBlack, 0.35) : color);
+    cairo_set_line_width(cr, 2);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    for (int i = 0; i < points; ++i) {
+      plot.Point(x_of(i), top[static_cast<size_t>(row_of(i)) * m + k], &x, &y);
+      if (i == 0) cairo_move_to(cr, x, y); else cairo_line_to(cr, x, y);
+    }
+    cairo_stroke(cr);
+  }
+  if (markers) {
+    const double radius = MarkerRadius(plot.SlotSize());
+    for (int k = 0; k < m; ++k) {
+      SetColor(cr, Mix(SeriesColor(c, k), kBlack, 0.35));
+      for (int j = 0; j < n; ++j) {
+        double x, y;
+        plot.Point(j + 0.5, top[static_cast<size_t>(j) * m + k], &x, &y);
+        DrawMarker(cr, k, x, y, radius);
+      }
+    }
+  }
+  cairo_restore(cr);
+}
+
+void DrawScatter(cairo_t *cr, const Chart &c, double width, double height) {
+  const int n = c.rows, m = c.cols;
+  std::vector<double> x(n);
+  for (int j = 0; j < n; ++j)
+    x[j] = j < static_cast<int>(c.dist.size()) && std::isfinite(c.dist[j]) ? c.dist[j] : j;
+  std::vector<int> order(n);
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return x[a] < x[b]; });
+  double xlo = INFINITY, xhi = -INFINITY, lo = INFINITY, hi = -INFINITY;
+  for (int j = 0; j < n; ++j) xlo = std::min(xlo, x[j]), xhi = std::max(xhi, x[j]);
+  for (double v : c.values)
+    if (std::isfinite(v)) lo = std::min(lo, v), hi = std::max(hi, v);
+  AxisSpec spec;
+  spec.value = lo <= hi ? LinearScale(lo, hi, NearZero(lo, hi)) : LinearScale(0, 1, true);
+  spec.numeric = xlo <= xhi ? LinearScale(xlo, xhi, NearZero(xlo, xhi)) : LinearScale(0, 1, true);
+  spec.grid = c.style & kGrid;
+  spec.both_grids = true;
+  const bool markers = c.style & kMarkers;
+  const Plot plot = DrawFrame(cr, c, spec, SeriesLegend(c, m, markers, !markers), width, height);
+
+  const double spacing = n > 0 ? (plot.x1 - plot.x0) / n : 10;
+  for (int k = 0; k < m; ++k) {
+    const Rgb color = SeriesColor(c, k);
+    std::vector<double> xs, ys;
+    for (int j : order) {
+      const double v = c.At(j, k);
+      if (!std::isfinite(v)) continue;
+      xs.push_back(x[j]);
+      ys.push_back(v);
+    }
+    cairo_save(cr);
+    plot.Clip(cr);
+    SetColor(cr, color);
+    if (markers) {
+      for (size_t i = 0; i < xs.size(); ++i) {
+        double px, py;
+        plot.Point(xs[i], ys[i], &px, &py);
+        DrawMarker(cr, k, px, py, MarkerRadius(spacing * 2));
+      }
+    } else {
+      cairo_set_line_width(cr, 2);
+      cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+      for (size_t i = 0; i < xs.size(); ++i) {
+        double px, py;
+        plot.Point(xs[i], ys[i], &px, &py);
+        if (i == 0) cairo_move_to(cr, px, py); else cairo_line_to(cr, px, py);
+      }
+      cairo_stroke(cr);
+    }
+    cairo_restore(cr);
+    DrawStatistics(cr, plot, c.stats, xs, ys, color, false);
+  }
+}
+
+}  // namespace gsw

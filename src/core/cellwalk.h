@@ -1,0 +1,61 @@
+// The cells of a block in reading order, addressed as the cell index
+// addresses them, for operations that visit a rectangle once and need no
+// index of their own.
+//
+// Field k of the block (from 0, in reading order over the rows that end with
+// CR LF) is the cell (k / NbCol, k % NbCol), 0-based, NbCol being the number
+// of fields of the first row: in a ragged table later cells shift exactly as
+// lookups through the index shift. Fields that land beyond the last row
+// (rows longer than the first) are not visited, and cells that no field
+// reaches are empty, so they are not visited either.
+#ifndef ZAV_CORE_CELLWALK_H
+#define ZAV_CORE_CELLWALK_H
+
+#include <cstdint>
+#include <cstring>
+
+#include "datablock.h"
+#include "scan.h"
+
+namespace zav {
+
+struct TableShape {
+  int32_t rows = 0;  // NbRow: rows that end with CR LF
+  int32_t cols = 0;  // NbCol: fields of the first row, 0 without rows
+  int32_t end = 0;   // bytes of the text that hold whole rows
+};
+
+inline TableShape ShapeOf(const char *lpData) {
+  TableShape s;
+  s.end = RowsLength(lpData, static_cast<int32_t>(std::strlen(lpData)));
+  s.rows = CountLineEnds(lpData, s.end);
+  s.cols = s.rows > 0 ? FilterGetDataNbCol(lpData) : 0;
+  return s;
+}
+
+// Calls on_cell(row, col, offset, size) for every cell that a field
+// reaches, rows and columns from 0.
+template <class OnCell>
+void WalkCells(const char *lpData, const TableShape &shape, OnCell &&on_cell) {
+  if (shape.cols <= 0) return;
+  int64_t r = 0, c = 0;
+  int32_t start = 0;
+  auto field = [&](int32_t pos) {
+    if (r < shape.rows) on_cell(r, c, start, pos - start);
+    if (++c == shape.cols) c = 0, ++r;
+  };
+  ScanFields(
+      reinterpret_cast<const unsigned char *>(lpData), shape.end, Separator(),
+      [&](int32_t pos) {
+        field(pos);
+        start = pos + 1;
+      },
+      [&](int32_t pos) {
+        field(pos);
+        start = pos + 2;
+      });
+}
+
+}  // namespace zav
+
+#endif  // ZAV_CORE_CELLWALK_H

@@ -1,0 +1,171 @@
+// Transpose.
+//
+// Result row c holds the cells (1, c) ... (NbRow, c) as the cell index looks
+// them up: field k of the block in reading order is cell (k / NbCol + 1,
+// k % NbCol + 1), whatever the number of fields of its own row, so the cells
+// of a short row shift into the rows after it; fields beyond NbRow * NbCol
+// are never looked up, and cells beyond the last field are empty.
+//
+// Rather than looking the cells up column by column, the block is read twice
+// in text order with no index: the first pass sums the bytes of every result
+// row, which gives where each starts; the second appends every field to its
+// result row. Text after the block's last CR LF is carried over at the end.
+#include "transpose.h"
+
+#include <cstring>
+
+#include "datablock.h"
+#include "frame.h"
+#include "scan.h"
+
+namespace zav {
+
+namespace {
+
+// Calls fn(c, r, start, len) (from 0) for every field that a lookup reaches,
+// in text order; returns the number of such fields.
+template <class Fn>
+int64_t ForEachCell(const char *lpData, const Shape &shape, Fn &&fn) {
+  const int64_t cells = static_cast<int64_t>(shape.NbRow) * shape.NbCol;
+  int64_t k = 0;
+  int32_t r = 0, c = 0, start = 0;
+  auto field = [&](int32_t end) {
+    if (k < cells) {
+      fn(c, r, start, end - start);
+      ++k;
+      if (++c == shape.NbCol) c = 0, ++r;
+    }
+  };
+  ScanFields(
+      reinterpret_cast<const unsigned char *>(lpData), shape.rows_end, Separator(),
+      [&](int32_t pos) {
+        field(pos);
+        start = pos + 1;
+      },
+      [&](int32_t pos) {
+        field(pos);
+        start = pos + 2;
+      });
+  return k;
+}
+
+// Copies a cell: most are short, and a call to memcpy would cost more than
+// the copy. Touches no byte outside [src, src + n) and [dst, dst + n).
+inline void CopyCell(char *dst, const char *src, int32_t n) {
+  if (n >= 8 && n <= 16) {
+    uint64_t a, b;
+    std::memcpy(&a, src, 8);
+    std::memcpy(&b, src + n - 8, 8);
+    std::memcpy(dst, &a, 8);
+    std::memcpy(dst + n - 8, &b, 8);
+  } else if (n >= 4 && n < 8) {
+    uint32_t a, b;
+    std::memcpy(&a, src, 4);
+    std::memcpy(&b, src + n - 4, 4);
+    std::memcpy(dst, &a, 4);
+    std::memcpy(dst + n - 4, &b, 4);
+  } else if (n > 16) {
+    std::memcpy(dst, src, static_cast<size_t>(n));
+  } else {
+    for (int32_t i = 0; i < n; ++i) dst[i] = src[i];
+  }
+}
+
+}  // namespace
+
+Shape BlockShape(const char *lpData) {
+  Shape s;
+  s.length = static_cast<int32_t>(std::strlen(lpData));
+  s.rows_end = RowsLength(lpData, s.length);
+  // Below rows_end every CR LF pair is a line end (RowsLength is 0 when the
+  // separator is CR, which makes every CR a field break).
+  for (const char *p = lpData, *end = lpData + s.rows_end;;) {
+    const char *lf = static_cast<const char *>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    if (lf == nullptr) break;
+    if (lf > lpData && lf[-1] == '\r') ++s.NbRow;
+    p = lf + 1;
+  }
+  s.NbCol = s.NbRow > 0 ? FilterGetDataNbCol(lpData) : 0;
+  return s;
+}
+
+InvertResult InvertProc(char *lpData, int32_t size, const Shape &shape,
+                        GlobalBlock &columns) {
+  GlobalBlock work = GlobalBlock::Alloc(static_cast<uint32_t>(size));
+  if (!work) {
+    ErrMsg();
+    return InvertResult::kNoMemory;
+  }
+  WaitCursor wait;
+  const int32_t nb_row = shape.NbRow, nb_col = shape.NbCol;
+  const int64_t tail = shape.length - shape.rows_end;
+  // Every result row has NbRow - 1 separators and a CR LF.
+  int64_t total = static_cast<int64_t>(nb_col) * (nb_row + 1) + tail;
+  if (total > size - 1) return InvertResult::kNoFit;
+
+  auto *place = reinterpret_cast<int64_t *>(columns.Lock());
+  ForEachCell(lpData, shape, [&](int32_t c, int32_t, int32_t, int32_t len) { place[c] += len; });
+  for (int32_t c = 0; c < nb_col; ++c) total += place[c];
+  if (total > size - 1) return InvertResult::kNoFit;
+
+  int64_t start = 0;
+  for (int32_t c = 0; c < nb_col; ++c) {
+    const int64_t row_length = place[c] + nb_row + 1;
+    place[c] = start;
+    start += row_length;
+  }
+  char *out = work.Lock();
+  const char sep = TAB[0];
+  const auto end_cell = [&](char *p, int32_t r) {
+    if (r == nb_row - 1) {
+      p[0] = '\r';
+      p[1] = '\n';
+      return p + 2;
+    }
+    *p = sep;
+    return p + 1;
+  };
+  const int64_t seen = ForEachCell(lpData, shape, [&](int32_t c, int32_t r, int32_t at, int32_t len) {
+    char *p = out + place[c];
+    CopyCell(p, lpData + at, len);
+    place[c] = end_cell(p + len, r) - out;
+  });
+  // The cells past the block's last field are empty.
+  for (int64_t k = seen, cells = static_cast<int64_t>(nb_row) * nb_col; k < cells; ++k) {
+    const int32_t c = static_cast<int32_t>(k % nb_col), r = static_cast<int32_t>(k / nb_col);
+    place[c] = end_cell(out + place[c], r) - out;
+  }
+  std::memcpy(out + start, lpData + shape.rows_end, static_cast<size_t>(tail));
+  std::memcpy(lpData, out, static_cast<size_t>(total));
+  lpData[total] = 0;
+  return InvertResult::kDone;
+}
+
+int32_t ZavMatrixTranspose_C(char *lpData, int32_t size, const char *lpSep) {
+  if (!ValidBlock(lpData, size)) return 0;
+  FilterInit(lpSep);
+  if (!CheckEndOfFile(lpData, size)) {
+    NoFitMsg();
+    return 0;
+  }
+  // The table of result rows takes the place of a cell index: without it the
+  // operation does not run.
+  const Shape shape = BlockShape(lpData);
+  GlobalBlock columns =
+      GlobalBlock::Alloc(static_cast<uint32_t>(shape.NbCol > 0 ? shape.NbCol : 1) * 8);
+  if (!columns) {
+    ErrMsg();
+    return 0;
+  }
+  switch (InvertProc(lpData, size, shape, columns)) {
+    case InvertResult::kNoFit:
+      NoFitMsg();
+      return 0;
+    case InvertResult::kNoMemory:  // the block stays as it was
+    case InvertResult::kDone:
+      return 1;
+  }
+  return 1;
+}
+
+}  // namespace zav

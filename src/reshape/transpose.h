@@ -1,0 +1,39 @@
+// Transpose: column k of a data block becomes row k of the result.
+#ifndef ZAV_RESHAPE_TRANSPOSE_H
+#define ZAV_RESHAPE_TRANSPOSE_H
+
+#include <cstdint>
+
+#include "block.h"
+
+namespace zav {
+
+// A block's shape as its cell index sees it: NbRow rows that end with CR LF,
+// NbCol fields in the first row, and the length of the text those rows hold.
+struct Shape {
+  int32_t NbRow = 0;
+  int32_t NbCol = 0;
+  int32_t rows_end = 0;  // the text after it belongs to no row
+  int32_t length = 0;    // the whole text
+};
+Shape BlockShape(const char *lpData);
+
+enum class InvertResult {
+  kDone,      // the buffer holds the transposed block
+  kNoMemory,  // "memory error" shown; the buffer keeps its text
+  kNoFit,     // the result would not fit in `size`; nothing shown yet
+};
+
+// Rewrites the block in lpData (capacity `size`): NbCol rows of NbRow fields,
+// cell (r, c) of the result being the cell index's lookup of (c, r), and the
+// text after the last row kept at the end. `columns` is a zero-filled block
+// of NbCol 64-bit slots. Shows the wait cursor while the new text is built.
+InvertResult InvertProc(char *lpData, int32_t size, const Shape &shape,
+                        GlobalBlock &columns);
+
+// The export's body (see zavlib.h for its contract).
+int32_t ZavMatrixTranspose_C(char *lpData, int32_t size, const char *lpSep);
+
+}  // namespace zav
+
+#endif  // ZAV_RESHAPE_TRANSPOSE_H

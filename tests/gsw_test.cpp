@@ -1,0 +1,569 @@
+// The chart component: every kind drawn to PNG and SVG, the colours asked
+// for present in the picture, every style bit and statistics flag changing
+// the picture, the clipboard folder replaced atomically through the entry
+// points, bad and out-of-order calls, and the exported names.
+#include <cairo.h>
+#include <expat.h>
+#include <fontconfig/fontconfig.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "chart.h"
+#include "gswdll.h"
+
+namespace gsw {
+namespace {
+
+namespace fs = std::filesystem;
+
+// cairo and fontconfig keep font caches for the life of the process; they
+// are released after the last test so that the leak checker sees only what
+// the code under test lost.
+class FontCacheRelease : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    cairo_debug_reset_static_data();
+    FcFini();
+  }
+};
+const ::testing::Environment *const kFontCacheRelease =
+    ::testing::AddGlobalTestEnvironment(new FontCacheRelease);
+
+// A decoded PNG.
+class Image {
+ public:
+  explicit Image(const std::string &png) : bytes_(png) {
+    surface_ = cairo_image_surface_create_from_png_stream(&Read, this);
+  }
+  ~Image() { cairo_surface_destroy(surface_); }
+  Image(const Image &) = delete;
+  Image &operator=(const Image &) = delete;
+  bool ok() const { return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS; }
+  int width() const { return cairo_image_surface_get_width(surface_); }
+  int height() const { return cairo_image_surface_get_height(surface_); }
+  uint32_t Pixel(int x, int y) const {
+    const unsigned char *row =
+        cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_);
+    return reinterpret_cast<const uint32_t *>(row)[x] & 0xFFFFFF;
+  }
+  int Count(uint32_t rgb) const {
+    int n = 0;
+    for (int y = 0; y < height(); ++y)
+      for (int x = 0; x < width(); ++x) n += Pixel(x, y) == rgb;
+    return n;
+  }
+  int Differing(const Image &other) const {
+    int n = 0;
+    for (int y = 0; y < height(); ++y)
+      for (int x = 0; x < width(); ++x) n += Pixel(x, y) != other.Pixel(x, y);
+    return n;
+  }
+
+ private:
+  static cairo_status_t Read(void *closure, unsigned char *data, unsigned int length) {
+    Image *self = static_cast<Image *>(closure);
+    if (self->pos_ + length > self->bytes_.size()) return CAIRO_STATUS_READ_ERROR;
+    std::copy_n(self->bytes_.data() + self->pos_, length, data);
+    self->pos_ += length;
+    return CAIRO_STATUS_SUCCESS;
+  }
+  std::string bytes_;
+  size_t pos_ = 0;
+  cairo_surface_t *surface_;
+};
+
+uint32_t Rgb24(int palette_index) {
+  const Rgb c = Palette(palette_index);
+  auto byte = [](double v) { return static_cast<uint32_t>(v * 255 + 0.5); };
+  return byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
+}
+
+// True when `text` is well-formed XML whose root element is <svg>.
+bool WellFormedSvg(const std::string &text) {
+  XML_Parser parser = XML_ParserCreate(nullptr);
+  std::string root;
+  XML_SetUserData(parser, &root);
+  XML_SetStartElementHandler(parser, [](void *data, const XML_Char *name, const XML_Char **) {
+    std::string *r = static_cast<std::string *>(data);
+    if (r->empty()) *r = name;
+  });
+  const bool ok = XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1) == XML_STATUS_OK;
+  XML_ParserFree(parser);
+  return ok && root == "svg";
+}
+
+std::string ReadFile(const fs::path &p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A chart of every kind over the same small table: 6 rows, 4 columns (for
+// Gantt two periods: start, end, start, end; for high-low-close high, low,
+// close, open), with legend names and the colours blue, red, green, brown.
+Chart Sample(int kind) {
+  Chart c;
+  c.kind = kind;
+  c.rows = 6;
+  c.cols = 4;
+  c.values = {12, 8, 10, 9,  30, 20, 25, 22, 18, 11, 15, 12,
+              25, 14, 20, 16, 40, 28, 35, 30, 22, 15, 19, 17};
+  if (kind == kGantt)
+    c.values = {0, 4, 1, 5,  3, 9, 4, 10, 8, 14, 9, 16,
+                12, 18, 13, 20, 15, 22, 18, 24, 20, 26, 23, 27};
+  if (kind == kPie2D || kind == kPie3D) {
+    c.cols = 1;
+    c.values = {12, 30, 18, 25, 40, 22};
+  }
+  c.legends = {"Alpha", "Beta", "Gamma", "Delta", "Epsilon", "Zeta"};
+  c.colors = {1, 4, 2, 6};
+  c.title = "Title";
+  c.xtitle = "X";
+  c.ytitle = "Y";
+  if (kind == kScatter) c.dist = {0, 1, 2, 3, 4, 5};
+  return c;
+}
+
+std::string Png(const Chart &c) {
+  std::string png;
+  EXPECT_TRUE(RenderPng(c, &png));
+  return png;
+}
+
+// The always-on bits of each kind's translation (what a plain chart of the
+// library gets).
+uint16_t BaseStyle(int kind) {
+  switch (kind) {
+    case kLine: case kLog: case kPolar: return kJoined;
+    case kScatter: return kMarkers;
+    case kHighLowClose: return kCloseTicks;
+    default: return 0;
+  }
+}
+
+TEST(GswDrawTest, EveryKindIsAPngAndAnSvgInTheColoursAskedFor) {
+  for (int kind = kPie2D; kind <= kHighLowClose; ++kind) {
+    SCOPED_TRACE("kind " + std::to_string(kind));
+    Chart c = Sample(kind);
+    c.style = BaseStyle(kind) | kMarkers | (kind == kHighLowClose ? kJoined : 0);
+    const Image image(Png(c));
+    ASSERT_TRUE(image.ok());
+    EXPECT_EQ(image.width(), kWidth);
+    EXPECT_EQ(image.height(), kHeight);
+    // Gantt draws two periods and high-low-close two colours (bars, close).
+    const int used = kind == kGantt || kind == kHighLowClose ? 2 : 4;
+    for (int k = 0; k < used; ++k)
+      EXPECT_GT(image.Count(Rgb24(c.colors[k])), 100) << "colour " << c.colors[k];
+    // A colour not asked for does not appear.
+    EXPECT_EQ(image.Count(Rgb24(13)), 0);
+    std::string svg;
+    ASSERT_TRUE(RenderSvg(c, &svg));
+    EXPECT_TRUE(WellFormedSvg(svg));
+    EXPECT_NE(svg.find("width=\"800"), std::string::npos);
+  }
+}
+
+TEST(GswDrawTest, SeriesTakeColoursModuloTheirCount) {
+  Chart c = Sample(kBar2D);
+  c.colors = {12, 10};  // four series: 12, 10, 12, 10
+  c.legends.clear();
+  const Image image(Png(c));
+  const int red = image.Count(Rgb24(12)), green = image.Count(Rgb24(10));
+  EXPECT_GT(red, 1000);
+  EXPECT_GT(green, 1000);
+  EXPECT_EQ(image.Count(Rgb24(1)), 0);
+  // An index outside 0-15 is taken modulo 16.
+  const std::string plain = Png(c);
+  c.colors = {12 + 16, 10 - 32};
+  EXPECT_EQ(Png(c), plain);
+}
+
+struct BitCase {
+  int kind;
+  uint16_t style;  // the bit added to the kind's base style
+  uint16_t stats;  // or the flag added
+};
+
+TEST(GswDrawTest, EveryStyleBitAndStatisticsFlagChangesThePicture) {
+  const BitCase cases[] = {
+      {kPie2D, kNumbered, 0}, {kPie2D, kOutside, 0}, {kPie2D, kPercent, 0},
+      {kPie3D, kNumbered, 0}, {kPie3D, kOutside, 0}, {kPie3D, kPercent, 0},
+      {kBar2D, kNumbered, 0}, {kBar2D, kGrid, 0}, {kBar2D, kMarkers, 0},
+      {kBar2D, kMeanLine, 0}, {kBar2D, kHorizontal, 0}, {kBar2D, kPercent, 0},
+      {kBar2D, kStacked, 0}, {kBar2D, kValueLabels, 0},
+      {kBar3D, kNumbered, 0}, {kBar3D, kGrid, 0}, {kBar3D, kMarkers, 0},
+      {kBar3D, kMeanLine, 0}, {kBar3D, kHorizontal, 0}, {kBar3D, kPercent, 0},
+      {kBar3D, kStacked, 0}, {kBar3D, kValueLabels, 0},
+      {kGantt, kNumbered, 0}, {kGantt, kGrid, 0}, {kGantt, kMarkers, 0},
+      {kGantt, kValueLabels, 0},
+      {kLine, kNumbered, 0}, {kLine, kGrid, 0}, {kLine, kMarkers, 0},
+      {kLine, kPointValues, 0}, {kLine, kJoined, 0},
+      {kLine, 0, kStatMean}, {kLine, 0, kStatMinMax}, {kLine, 0, kStatTrend},
+      {kLine, 0, kStatMovingAverage},
+      {kLog, kNumbered, 0}, {kLog, kGrid, 0}, {kLog, kMarkers, 0},
+      {kLog, kPointValues, 0}, {kLog, kJoined, 0},
+      {kLog, 0, kStatMean}, {kLog, 0, kStatMinMax}, {kLog, 0, kStatTrend},
+      {kLog, 0, kStatMovingAverage},
+      {kArea, kNumbered, 0}, {kArea, kGrid, 0}, {kArea, kMarkers, 0}, {kArea, kStacked, 0},
+      {kScatter, kGrid, 0}, {kScatter, kMarkers, 0},
+      {kScatter, 0, kStatMean}, {kScatter, 0, kStatMinMax}, {kScatter, 0, kStatTrend},
+      {kScatter, 0, kStatMovingAverage},
+      {kPolar, kNumbered, 0}, {kPolar, kGrid, 0}, {kPolar, kMarkers, 0},
+      {kPolar, kPointValues, 0}, {kPolar, kJoined, 0},
+      {kHighLowClose, kNumbered, 0}, {kHighLowClose, kGrid, 0}, {kHighLowClose, kMarkers, 0},
+      {kHighLowClose, kCloseTicks, 0}, {kHighLowClose, kJoined, 0},
+      {kHighLowClose, kValueLabels, 0}, {kHighLowClose, 0, kStatMovingAverage},
+  };
+  for (const BitCase &t : cases) {
+    SCOPED_TRACE("kind " + std::to_string(t.kind) + " style " + std::to_string(t.style) +
+                 " stats " + std::to_string(t.stats));
+    Chart off = Sample(t.kind);
+    off.labels.clear();  // so that the numbering bit has something to do
+    off.style = BaseStyle(t.kind) & ~t.style;
+    Chart on = off;
+    on.style |= t.style;
+    on.stats |= t.stats;
+    const Image a(Png(off)), b(Png(on));
+    ASSERT_TRUE(a.ok() && b.ok());
+    EXPECT_GT(a.Differing(b), 40);
+  }
+}
+
+TEST(GswDrawTest, LogChartLeavesOutValuesAtOrBelowZeroVisibly) {
+  Chart c = Sample(kLog);
+  c.style = kJoined;
+  Chart with_zero = c;
+  with_zero.values[1] = 0;
+  with_zero.values[6] = -5;
+  const Image a(Png(c)), b(Png(with_zero));
+  ASSERT_TRUE(b.ok());
+  EXPECT_GT(a.Differing(b), 40);
+  // The note sits in the bottom strip, which is empty without left-out values.
+  int ink_a = 0, ink_b = 0;
+  for (int y = kHeight - 16; y < kHeight; ++y)
+    for (int x = 0; x < 200; ++x) {
+      ink_a += a.Pixel(x, y) != 0xFFFFFF;
+      ink_b += b.Pixel(x, y) != 0xFFFFFF;
+    }
+  EXPECT_EQ(ink_a, 0);
+  EXPECT_GT(ink_b, 20);
+}
+
+TEST(GswDrawTest, LargeAndDegenerateChartsStillDraw) {
+  Chart big = Sample(kLine);
+  big.rows = 1000;
+  big.cols = 5;
+  big.values.resize(5000);
+  for (size_t i = 0; i < big.values.size(); ++i) big.values[i] = (i * 7919) % 1000;
+  for (int j = 0; j < 1000; ++j) big.labels.push_back("row " + std::to_string(j));
+  for (int kind = kPie2D; kind <= kHighLowClose; ++kind) {
+    SCOPED_TRACE("kind " + std::to_string(kind));
+    big.kind = kind;
+    EXPECT_TRUE(Image(Png(big)).ok());
+    // One row, all zero, non-finite, empty.
+    Chart one = Sample(kind);
+    one.rows = 1;
+    one.values.resize(one.cols);
+    EXPECT_TRUE(Image(Png(one)).ok());
+    std::fill(one.values.begin(), one.values.end(), 0.0);
+    EXPECT_TRUE(Image(Png(one)).ok());
+    std::fill(one.values.begin(), one.values.end(), NAN);
+    EXPECT_TRUE(Image(Png(one)).ok());
+    Chart none = Sample(kind);
+    none.rows = 0;
+    none.values.clear();
+    EXPECT_TRUE(Image(Png(none)).ok());
+    std::string svg;
+    EXPECT_TRUE(RenderSvg(none, &svg) && WellFormedSvg(svg));
+  }
+}
+
+TEST(GswDrawTest, ExtremeValuesDrawWithoutFault) {
+  const double extremes[][4] = {
+      {1e308, -1e308, 1e308, -1e308},
+      {1e-308, 4e-320, 1e-300, 2e-310},
+      {INFINITY, -INFINITY, NAN, 1},
+      {1e15, 1e15 + 1, 1e15 + 2, 1e15},
+      {-5, -5, -5, -5},
+      {5e-324, 1e-323, 5e-324, 1e-323},
+      {1e308, 1e308, 1e308, 1e308},
+  };
+  for (int kind = kPie2D; kind <= kHighLowClose; ++kind) {
+    for (const auto &row : extremes) {
+      Chart c = Sample(kind);
+      for (size_t i = 0; i < c.values.size(); ++i) c.values[i] = row[i % 4];
+      c.dist = {row[0], row[1], row[2], row[3], 0, 1};
+      c.style = 0xFFFF;
+      c.stats = 0xFFFF;
+      EXPECT_TRUE(Image(Png(c)).ok()) << kind;
+    }
+  }
+}
+
+// Random charts of every shape: odd counts, special values, random bytes as
+// texts, all bits set at random. Each must draw both pictures.
+TEST(GswDrawTest, RandomChartsDraw) {
+  std::mt19937 rng(20261222);
+  auto pick = [&](int n) { return static_cast<int>(rng() % n); };
+  const double specials[] = {0, -0.0, 1, -1, 1e308, -1e308, INFINITY, -INFINITY, NAN, 5e-324, 1e15};
+  for (int it = 0; it < 60; ++it) {
+    Chart c;
+    c.kind = 1 + pick(11);
+    c.rows = pick(5) == 0 ? pick(3) : pick(40);
+    c.cols = pick(5) == 0 ? pick(2) : 1 + pick(6);
+    c.values.resize(static_cast<size_t>(c.rows) * c.cols);
+    for (double &v : c.values) v = pick(3) == 0 ? specials[pick(11)] : (pick(2000) - 500) / 7.0;
+    std::string bytes;
+    for (int i = 0, n = pick(45); i < n; ++i) {
+      bytes.clear();
+      for (int k = 0, len = pick(30); k < len; ++k) bytes += static_cast<char>(1 + pick(255));
+      (pick(2) ? c.labels : c.legends).push_back(CleanText(bytes.c_str()));
+    }
+    c.title = CleanText(bytes.c_str());
+    for (int i = 0, n = pick(5); i < n; ++i) c.colors.push_back(pick(100) - 50);
+    for (int j = 0; j < c.rows; ++j) c.dist.push_back(pick(4) == 0 ? specials[pick(11)] : pick(100));
+    c.style = static_cast<uint16_t>(rng());
+    c.stats = static_cast<uint16_t>(rng());
+    SCOPED_TRACE("iteration " + std::to_string(it));
+    std::string png, svg;
+    EXPECT_TRUE(RenderPng(c, &png));
+    EXPECT_TRUE(RenderSvg(c, &svg));
+  }
+}
+
+TEST(GswTextTest, HostTextsBecomeUtf8) {
+  const struct {
+    const char *in, *out;
+  } cases[] = {
+      {"plain", "plain"},
+      {"caf\xC3\xA9", "caf\xC3\xA9"},              // UTF-8 stays
+      {"caf\xE9", "caf\xC3\xA9"},                  // Windows-1252 e acute
+      {"\x80 5", "\xE2\x82\xAC 5"},                // the euro sign
+      {"a\x81z", "a?z"},                           // undefined in 1252
+      {"tab\there\r\n", "tab here  "},             // control characters
+      {"\xC0\xAF", "\xC3\x80\xC2\xAF"},            // an overlong form is not UTF-8
+  };
+  for (const auto &c : cases) EXPECT_EQ(CleanText(c.in), c.out) << c.in;
+  EXPECT_EQ(CleanText(nullptr), "");
+  EXPECT_EQ(CleanText(std::string(400, 'x').c_str()).size(), 255u);
+  // A chart whose texts were not UTF-8 still draws.
+  Chart c = Sample(kBar2D);
+  c.title = CleanText("Umsatz \xFC\x62\x65r alles \x96 1995");
+  std::string png, svg;
+  EXPECT_TRUE(RenderPng(c, &png));
+  EXPECT_TRUE(RenderSvg(c, &svg) && WellFormedSvg(svg));
+}
+
+// The entry points, with the clipboard in a fresh folder.
+class GswEntryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device rd;
+    dir_ = fs::temp_directory_path() / ("gsw_test_" + std::to_string(rd()) + "_" +
+                                        std::to_string(rd()));
+    setenv("ZAVLIB_CLIPBOARD_DIR", (dir_ / "clip").c_str(), 1);
+  }
+  void TearDown() override {
+    GSCloseServer();
+    unsetenv("ZAVLIB_CLIPBOARD_DIR");
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  fs::path Clip() const { return dir_ / "clip"; }
+  std::set<std::string> Files() const {
+    std::set<std::string> names;
+    std::error_code ec;
+    for (const auto &e : fs::directory_iterator(Clip(), ec)) names.insert(e.path().filename());
+    return names;
+  }
+
+  // One chart in the order and with the fixed values the library uses.
+  int16_t DrawLikeTheLibrary(int16_t kind, int16_t style, int16_t stats) {
+    if (GSOpenServer("", "C") == -1 || AGOpen() == -1) return -1;
+    const int16_t win = GSOpenWin(0.25, 0.06, 0.5, 0.4, 1000.0, 128, 4, "");
+    const int16_t colors[] = {1, 4};
+    AGClr(2, colors);
+    const double values[] = {1, 2, 3, 4, 5, 6};
+    AGAmp(3, 2, values);
+    const char *labels[] = {"a", "b", "c"};
+    AGLabels(3, labels);
+    AGTitleG("Title");
+    AGTitleX("X");
+    AGTitleY("Y");
+    const char *legend[] = {"one", "two"};
+    AGLegend(2, legend);
+    AGShow(kind, style, stats);
+    const int16_t rc = GSClipWrite(0.0, 0.0, 1.0, 1.0, 2, 1);
+    AGReset();
+    GSCloseWin(win);
+    AGClose();
+    GSCloseServer();
+    return rc;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(GswEntryTest, ClipWriteLeavesBothPicturesAndNothingElse) {
+  ASSERT_EQ(DrawLikeTheLibrary(kBar2D, kGrid, 0), 0);
+  EXPECT_EQ(Files(), (std::set<std::string>{"clipboard.png", "clipboard.svg"}));
+  const std::string png = ReadFile(Clip() / "clipboard.png");
+  const Image image(png);
+  ASSERT_TRUE(image.ok());
+  EXPECT_EQ(image.width(), kWidth);
+  EXPECT_GT(image.Count(Rgb24(4)), 100);
+  const std::string svg = ReadFile(Clip() / "clipboard.svg");
+  EXPECT_TRUE(WellFormedSvg(svg));
+
+  // The next chart replaces both.
+  ASSERT_EQ(DrawLikeTheLibrary(kPie2D, kPercent | kOutside, 0), 0);
+  EXPECT_EQ(Files(), (std::set<std::string>{"clipboard.png", "clipboard.svg"}));
+  EXPECT_NE(ReadFile(Clip() / "clipboard.png"), png);
+  EXPECT_NE(ReadFile(Clip() / "clipboard.svg"), svg);
+}
+
+TEST_F(GswEntryTest, AReaderNeverSeesHalfAPicture) {
+  ASSERT_EQ(DrawLikeTheLibrary(kLine, kJoined, 0), 0);
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    for (int i = 0; i < 12; ++i)
+      DrawLikeTheLibrary(i % 2 ? kBar3D : kPie3D, static_cast<int16_t>(kGrid | kMarkers), 0);
+    done = true;
+  });
+  int reads = 0, bad = 0;
+  while (!done) {
+    const Image image(ReadFile(Clip() / "clipboard.png"));
+    bad += !image.ok() || image.width() != kWidth;
+    bad += !WellFormedSvg(ReadFile(Clip() / "clipboard.svg"));
+    ++reads;
+  }
+  writer.join();
+  EXPECT_GT(reads, 0);
+  EXPECT_EQ(bad, 0);
+  EXPECT_EQ(Files(), (std::set<std::string>{"clipboard.png", "clipboard.svg"}));
+}
+
+TEST_F(GswEntryTest, ClipboardFolderFollowsTheEnvironment) {
+  unsetenv("ZAVLIB_CLIPBOARD_DIR");
+  const char *old_runtime = std::getenv("XDG_RUNTIME_DIR");
+  const char *old_home = std::getenv("HOME");
+  const std::string saved_runtime = old_runtime ? old_runtime : "";
+  const std::string saved_home = old_home ? old_home : "";
+  setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
+  EXPECT_EQ(DrawLikeTheLibrary(kLine, kJoined, 0), 0);
+  EXPECT_TRUE(fs::exists(dir_ / "run" / "zavlib" / "clipboard.png"));
+  unsetenv("XDG_RUNTIME_DIR");
+  setenv("HOME", (dir_ / "home").c_str(), 1);
+  EXPECT_EQ(DrawLikeTheLibrary(kLine, kJoined, 0), 0);
+  EXPECT_TRUE(fs::exists(dir_ / "home" / ".cache" / "zavlib" / "clipboard.svg"));
+  if (old_runtime) setenv("XDG_RUNTIME_DIR", saved_runtime.c_str(), 1);
+  if (old_home) setenv("HOME", saved_home.c_str(), 1); else unsetenv("HOME");
+}
+
+TEST_F(GswEntryTest, AnUnwritableFolderFailsAndLeavesNoTemporaryFile) {
+  fs::create_directories(dir_);
+  std::ofstream(dir_ / "clip") << "a file, not a folder";
+  EXPECT_EQ(DrawLikeTheLibrary(kBar2D, 0, 0), -1);
+  EXPECT_EQ(ReadFile(dir_ / "clip"), "a file, not a folder");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(GswEntryTest, BadCountsAndNullArraysFailAndChangeNothing) {
+  GSOpenWin(0.25, 0.06, 0.5, 0.4, 1000.0, 128, 4, "");
+  const double values[] = {1, 2, 3};
+  ASSERT_EQ(AGAmp(3, 1, values), 0);
+  EXPECT_EQ(AGAmp(-1, 1, values), -1);
+  EXPECT_EQ(AGAmp(1, -1, values), -1);
+  EXPECT_EQ(AGAmp(2, 1, nullptr), -1);
+  EXPECT_EQ(AGAmp(32767, 32767, values), -1);  // more than any range holds
+  EXPECT_EQ(AGClr(-1, nullptr), -1);
+  EXPECT_EQ(AGClr(2, nullptr), -1);
+  EXPECT_EQ(AGLabels(-3, nullptr), -1);
+  EXPECT_EQ(AGLabels(1, nullptr), -1);
+  EXPECT_EQ(AGLegend(-1, nullptr), -1);
+  EXPECT_EQ(AGDist(4, nullptr), -1);
+  const char *with_null[] = {"x", nullptr};
+  EXPECT_EQ(AGLabels(2, with_null), 0);  // a null text reads as empty
+  EXPECT_EQ(AGTitleG(nullptr), 0);
+  EXPECT_EQ(AGShow(0, 0, 0), -1);
+  EXPECT_EQ(AGShow(12, 0, 0), -1);
+  EXPECT_EQ(GSClipWrite(0, 0, 1, 1, 2, 1), -1);  // nothing shown yet
+  EXPECT_FALSE(fs::exists(Clip() / "clipboard.png"));
+  ASSERT_EQ(AGShow(kPie2D, 0, 0), 0);
+  ASSERT_EQ(GSClipWrite(0, 0, 1, 1, 2, 1), 0);
+  // The values that survived are the three of the first call: a pie of 1, 2, 3.
+  Chart expect;
+  expect.kind = kPie2D;
+  expect.rows = 3;
+  expect.cols = 1;
+  expect.values = {1, 2, 3};
+  expect.labels = {"x", ""};
+  EXPECT_EQ(ReadFile(Clip() / "clipboard.png"), Png(expect));
+  EXPECT_EQ(GSCloseWin(999), -1);
+}
+
+TEST_F(GswEntryTest, CallsOutOfOrderNeverCrash) {
+  // Drawing before anything is open, with no data: a "no data" picture.
+  EXPECT_EQ(AGShow(kLine, 0, 0), 0);
+  EXPECT_EQ(GSClipWrite(0, 0, 1, 1, 2, 1), 0);
+  EXPECT_TRUE(Image(ReadFile(Clip() / "clipboard.png")).ok());
+  // Zero rows, zero columns.
+  EXPECT_EQ(AGAmp(0, 4, nullptr), 0);
+  EXPECT_EQ(AGShow(kBar2D, 0, 0), 0);
+  EXPECT_EQ(GSClipWrite(0, 0, 1, 1, 2, 1), 0);
+  // Closing what was never opened, twice.
+  EXPECT_EQ(GSCloseWin(0), -1);
+  EXPECT_EQ(AGClose(), 0);
+  EXPECT_EQ(AGClose(), 0);
+  EXPECT_EQ(GSCloseServer(), 0);
+  // After a close the drawn chart is gone.
+  EXPECT_EQ(GSClipWrite(0, 0, 1, 1, 2, 1), -1);
+  EXPECT_EQ(GSDataScale(), 0);
+  // More labels or legends than rows, fewer than rows, scatter without AGDist.
+  const int16_t win = GSOpenWin(0, 0, 1, 1, 1000, 128, 4, nullptr);
+  EXPECT_GT(win, 0);
+  const double values[] = {1, 2, 3, 4};
+  AGAmp(2, 2, values);
+  const char *many[] = {"a", "b", "c", "d", "e"};
+  AGLabels(5, many);
+  AGLegend(1, many);
+  for (int16_t kind = kPie2D; kind <= kHighLowClose; ++kind) {
+    EXPECT_EQ(AGShow(kind, static_cast<int16_t>(0xFFFF), static_cast<int16_t>(0xFFFF)), 0);
+    EXPECT_EQ(GSClipWrite(0, 0, 1, 1, 2, 1), 0) << kind;
+  }
+  EXPECT_EQ(GSCloseWin(win), 0);
+}
+
+TEST(GswExportTest, TheSharedLibraryExportsExactlyTheEntryPoints) {
+  const std::string cmd = std::string("nm -D --defined-only ") + GSW_SHARED_LIBRARY;
+  std::FILE *p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::set<std::string> names;
+  char line[512];
+  while (std::fgets(line, sizeof line, p)) {
+    std::istringstream in(line);
+    std::string addr, type, name;
+    if (in >> addr >> type >> name) names.insert(name);
+  }
+  ASSERT_EQ(pclose(p), 0);
+  const std::set<std::string> expected = {
+      "GSOpenServer", "AGClr",    "AGOpen",   "AGClose",  "GSCloseServer", "AGAmp",
+      "AGLabels",     "AGLegend", "AGReset",  "AGShow",   "AGTitleG",      "AGTitleX",
+      "AGTitleY",     "AGDist",   "GSOpenWin", "GSDataScale", "GSCloseWin", "GSClipWrite"};
+  EXPECT_EQ(names, expected);
+}
+
+}  // namespace
+}  // namespace gsw

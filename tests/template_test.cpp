@@ -1,0 +1,216 @@
+// Template fill through its export.
+#include <string>
+
+#include "testutil.h"
+
+namespace zav {
+namespace {
+
+using test::Block;
+using test::GuardedBuffer;
+
+class TemplateTest : public test::ZavTest {};
+
+struct Outcome {
+  int32_t result;
+  std::string text;
+  std::string raw;  // the whole buffer, up to size
+  bool guard;
+};
+
+Outcome Fill(const std::string &text, const char *tmpl, int32_t sr = 0, int32_t sc = 0,
+             int32_t er = 0, int32_t ec = 0, size_t room = 64, const char *sep = "") {
+  GuardedBuffer buffer = GuardedBuffer::WithRoom(text, room);
+  const int32_t r = ZAVTEMPLATE_C(buffer.data(), tmpl, buffer.size(), sr, sc, er, ec, sep);
+  return {r, buffer.text(), buffer.raw(), buffer.GuardIntact()};
+}
+
+TEST_F(TemplateTest, FormatsACellThroughTheMask) {
+  struct Case {
+    const char *tmpl, *cell, *out;
+  };
+  const Case cases[] = {
+      {"(999) 999-99", "555 123 45", "(555) 123-45"},
+      {"(999) 999-99", "555", "(555) -"},
+      {"(999) 999-99", "", "() -"},
+      {"UUU", "ab1c", "ABC"},
+      {"LL", "XY", "xy"},
+      {"999", "1a2b3", "123"},
+      {"99", "123", "12"},
+      {"N-N", "a!b", "a-b"},
+      {"#99", "-12", "-12"},
+      {"###", "+1x", "+1"},
+      {"AA", "12", ""},
+      {"\\X-XX", "pq", "X-pq"},
+      {"\\q9", "7", "\\q7"},
+      {"x\\", "ab", "a\\"},   // a backslash at the end writes itself
+      {"\\\\9", "5", "\\9"},  // a backslash is no placeholder to escape
+      {"aulnx", "QrS7!", "QRs7!"},
+      {"A", "\xe9z", "z"},  // bytes from 0x80 up are no letters
+      {"", "abc", ""},
+  };
+  for (const Case &c : cases) {
+    const Outcome o = Fill(Block(std::string(c.cell) + "{CR}{LF}"), c.tmpl);
+    EXPECT_EQ(o.result, 1) << c.tmpl << " on " << c.cell;
+    EXPECT_EQ(o.text, std::string(c.out) + "\r\n") << c.tmpl << " on " << c.cell;
+  }
+  EXPECT_TRUE(log_.all().empty());
+}
+
+TEST_F(TemplateTest, OnlyTheRectangleIsFormatted) {
+  const std::string table = Block("a{TAB}b{TAB}c{CR}{LF}d{TAB}e{TAB}f{CR}{LF}g{TAB}h{TAB}i{CR}{LF}");
+  struct Case {
+    int32_t sr, sc, er, ec;
+    const char *out;
+  };
+  const Case cases[] = {
+      {2, 0, 3, 0, "a{TAB}b{TAB}c{CR}{LF}D{TAB}E{TAB}F{CR}{LF}G{TAB}H{TAB}I{CR}{LF}"},
+      {0, 2, 0, 2, "a{TAB}B{TAB}c{CR}{LF}d{TAB}E{TAB}f{CR}{LF}g{TAB}H{TAB}i{CR}{LF}"},
+      {0, 0, 0, 0, "A{TAB}B{TAB}C{CR}{LF}D{TAB}E{TAB}F{CR}{LF}G{TAB}H{TAB}I{CR}{LF}"},
+      {2, 2, 3, 3, "a{TAB}b{TAB}c{CR}{LF}d{TAB}E{TAB}F{CR}{LF}g{TAB}H{TAB}I{CR}{LF}"},
+      {5, 1, 9, 999, "a{TAB}b{TAB}c{CR}{LF}d{TAB}e{TAB}f{CR}{LF}g{TAB}h{TAB}i{CR}{LF}"},
+  };
+  for (const Case &c : cases) {
+    const Outcome o = Fill(table, "U", c.sr, c.sc, c.er, c.ec);
+    EXPECT_EQ(o.result, 1);
+    EXPECT_EQ(o.text, Block(c.out)) << c.sr << "," << c.sc << "," << c.er << "," << c.ec;
+  }
+}
+
+TEST_F(TemplateTest, RebuildsTheBlock) {
+  struct Case {
+    const char *in, *sep, *out;
+  };
+  const Case cases[] = {
+      {"ab{TAB}c", "", "AB{TAB}C{CR}{LF}"},  // the last row's end is repaired first
+      {"ab;c{CR}{LF}", ";", "AB;C{CR}{LF}"},
+      // Every row gets the first row's fields, from the index's lookups.
+      {"ab{TAB}c{CR}{LF}d{CR}{LF}", "", "AB{TAB}C{CR}{LF}D{TAB}{CR}{LF}"},
+      // A row ended by a bare LF, which the index does not see, stays at the end.
+      {"ab{CR}{LF}c{LF}", "", "AB{CR}{LF}c{LF}"},
+      {"", "", ""},
+  };
+  for (const Case &c : cases) {
+    const Outcome o = Fill(Block(c.in), "UU", 0, 0, 0, 0, 64, c.sep);
+    EXPECT_EQ(o.result, 1) << c.in;
+    EXPECT_EQ(o.text, Block(c.out)) << c.in;
+  }
+}
+
+TEST_F(TemplateTest, ZeroesTheBufferAfterTheNewText) {
+  GuardedBuffer buffer = GuardedBuffer::WithRoom(Block("abc{CR}{LF}"), 20);
+  std::memset(buffer.data() + 6, 'j', static_cast<size_t>(buffer.size()) - 6);
+  buffer.data()[buffer.size() - 1] = 0;
+  ASSERT_EQ(ZAVTEMPLATE_C(buffer.data(), "X", buffer.size(), 0, 0, 0, 0, ""), 1);
+  std::string expected = "a\r\n";
+  expected.resize(static_cast<size_t>(buffer.size()), '\0');
+  EXPECT_EQ(buffer.raw(), expected);
+  EXPECT_TRUE(buffer.GuardIntact());
+}
+
+TEST_F(TemplateTest, RefusesABadRange) {
+  struct Case {
+    int32_t sr, sc, er, ec;
+    const char *message;
+  };
+  const Case cases[] = {
+      {0, 0, 5, 0, "Incorrect row information !"},
+      {1, 0, 1, 1000, "Incorrect Column information !"},
+      {32001, 1, 32001, 1, "Incorrect row information !"},
+      {2, 1, 1, 1, "Incorrect row information !"},
+      {-1, 1, 1, 1, "Incorrect row information !"},
+      {1, 0, 32001, 0, "Incorrect row information !"},
+      {0, 3, 0, 2, "Incorrect Column information !"},
+      {0, 0, 0, 1, "Incorrect Column information !"},
+      {0, -1, 0, 0, "Incorrect Column information !"},
+      {5, 5, 4, 4, "Incorrect row information !"},  // both wrong: rows first
+  };
+  const std::string unrepaired = Block("a{TAB}b");
+  for (const Case &c : cases) {
+    log_.clear();
+    zav::testing::ResetCursorCalls();
+    const Outcome o = Fill(unrepaired, "U", c.sr, c.sc, c.er, c.ec);
+    EXPECT_EQ(o.result, 0);
+    EXPECT_EQ(o.text, unrepaired) << "the buffer is untouched";
+    ASSERT_EQ(log_.all().size(), 1u);
+    EXPECT_EQ(log_.all()[0].text, c.message) << c.sr << "," << c.sc << "," << c.er << "," << c.ec;
+    EXPECT_FALSE(log_.all()[0].has_caption);
+    EXPECT_EQ(log_.all()[0].style, MB_OK);
+    EXPECT_EQ(zav::testing::SetCursorCalls(), 0);
+  }
+  // The limits themselves are accepted.
+  log_.clear();
+  EXPECT_EQ(Fill(unrepaired, "U", 1, 1, 32000, 999).result, 1);
+  EXPECT_TRUE(log_.all().empty());
+}
+
+TEST_F(TemplateTest, NoMemory) {
+  struct Failure {
+    int allocation;
+    size_t messages;  // the index's memory error is shown once more
+  };
+  for (const Failure f : {Failure{1, 2}, Failure{2, 1}}) {
+    log_.clear();
+    zav::testing::ResetCursorCalls();
+    zav::testing::FailAllocation(f.allocation);
+    const Outcome o = Fill(Block("ab"), "U");
+    EXPECT_EQ(o.result, 0);
+    EXPECT_EQ(o.text, Block("ab{CR}{LF}")) << "the buffer holds the repaired block";
+    EXPECT_EQ(log_.texts(), std::vector<std::string>(f.messages, "memory error"));
+    for (const test::Message &m : log_.all()) EXPECT_EQ(m.caption, "error");
+    EXPECT_EQ(zav::testing::SetCursorCalls(), 0);
+  }
+  zav::testing::ResetCursorCalls();
+  Fill(Block("ab{CR}{LF}"), "U");
+  EXPECT_EQ(zav::testing::SetCursorCalls(), 2);
+}
+
+TEST_F(TemplateTest, ResultThatWouldNotFit) {
+  struct NoFit {
+    const char *in, *tmpl;
+    size_t room;  // the least that fits
+  };
+  const NoFit cases[] = {
+      {"ab{CR}{LF}", "(XX)", 2},
+      {"ab{CR}{LF}c{CR}{LF}", "<<X>>", 7},
+      {"a{TAB}b{CR}{LF}c{CR}{LF}", "X", 1},  // the ragged row gains a field
+      {"abc{CR}{LF}", "X", 0},
+      // A template longer than the room left, whose placeholders write little.
+      {"ab{CR}{LF}", "XXXXXXXX", 0},
+      {"ab{TAB}cd{CR}{LF}", "<XXXXXXXX>", 4},
+  };
+  for (const NoFit &c : cases) {
+    const std::string in = Block(c.in);
+    if (c.room > 0) {
+      log_.clear();
+      const Outcome o = Fill(in, c.tmpl, 0, 0, 0, 0, c.room - 1);
+      EXPECT_EQ(o.result, 0) << c.in << " " << c.tmpl;
+      EXPECT_EQ(o.text, in);
+      EXPECT_TRUE(o.guard);
+      EXPECT_EQ(log_.texts(), std::vector<std::string>{"result does not fit in buffer"});
+    }
+    log_.clear();
+    const Outcome fits = Fill(in, c.tmpl, 0, 0, 0, 0, c.room);
+    EXPECT_EQ(fits.result, 1) << c.in << " " << c.tmpl;
+    EXPECT_TRUE(fits.guard);
+    EXPECT_TRUE(log_.all().empty());
+  }
+  // The end repair itself.
+  log_.clear();
+  const Outcome o = Fill(Block("ab"), "X", 0, 0, 0, 0, 1);
+  EXPECT_EQ(o.result, 0);
+  EXPECT_EQ(o.text, Block("ab"));
+  EXPECT_EQ(log_.texts(), std::vector<std::string>{"result does not fit in buffer"});
+}
+
+TEST_F(TemplateTest, RefusesAnInvalidBlockAndTakesNoTemplateAsEmpty) {
+  EXPECT_EQ(ZAVTEMPLATE_C(nullptr, "X", 10, 0, 0, 0, 0, ""), 0);
+  EXPECT_EQ(log_.texts(), std::vector<std::string>{"invalid data block"});
+  log_.clear();
+  char block[] = "ab\r\n";
+  EXPECT_EQ(ZAVTEMPLATE_C(block, nullptr, sizeof block, 0, 0, 0, 0, ""), 1);
+  EXPECT_EQ(std::string(block), "\r\n");
+}
+
+}  // namespace
+}  // namespace zav
