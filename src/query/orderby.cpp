@@ -77,7 +77,8 @@ void MergePass(T *a, int32_t n, int32_t gap, After after, std::vector<T> &tmp) {
       const T y = a[r + gap + j * step];
       // x stands at chain place 2i, y at 2j + 1. Written without a branch:
       // which side comes next is not predictable.
-      const bool take_y = after(x, y) | (!after(y, x) & (i > j));
+      const bool take_y = static_cast<bool>(static_cast<int>(after(x, y)) |
+                                            (static_cast<int>(!after(y, x)) & static_cast<int>(i > j)));
       tmp[static_cast<size_t>(k++)] = take_y ? y : x;
       j += take_y;
       i += !take_y;
