@@ -223,20 +223,23 @@ std::vector<int32_t> SortRecords(const char *lpData, const IndexView &lpIndex, i
       order[static_cast<size_t>(k)] = static_cast<int32_t>(packed[static_cast<size_t>(k)] & 0xffffffffu);
     return order;
   }
-  std::vector<TextKey> keys(static_cast<size_t>(n));
-  for (int32_t k = 0; k < n; ++k) {
-    int32_t len;
-    const auto *p = reinterpret_cast<const unsigned char *>(key_text(k, kCellCut, &len));
-    keys[static_cast<size_t>(k)] = {Prefix(p, len), p, len, k};
+  if (datatype != 1) {  // any other type compares every key equal
+    std::vector<int32_t> order(static_cast<size_t>(n));
+    for (int32_t k = 0; k < n; ++k) order[static_cast<size_t>(k)] = k;
+    return order;
   }
-  if (datatype != 1) return RecordsOf(keys);  // any other type compares every key equal
   // Text keys become their rank among the distinct keys (equal texts, equal
   // rank), packed with the record number into one word: the sort then
-  // compares and moves 8 bytes.
+  // compares and moves 8 bytes. The word holds the key's number among the
+  // distinct keys first, its rank once the distinct keys are sorted.
+  auto key_of = [&](int32_t k) {
+    int32_t len;
+    const auto *p = reinterpret_cast<const unsigned char *>(key_text(k, kCellCut, &len));
+    return TextKey{Prefix(p, len), p, len, k};
+  };
   std::vector<uint64_t> packed(static_cast<size_t>(n));
   {
-    std::vector<int32_t> first_of;  // a record holding each distinct key
-    std::vector<uint32_t> id(static_cast<size_t>(n));
+    std::vector<TextKey> distinct;  // the first key of each distinct text
     std::vector<int32_t> slots(64, -1);
     size_t mask = slots.size() - 1;
     auto hash = [](const TextKey &t) {
@@ -251,46 +254,45 @@ std::vector<int32_t> SortRecords(const char *lpData, const IndexView &lpIndex, i
     auto grow = [&] {
       slots.assign(slots.size() * 2, -1);
       mask = slots.size() - 1;
-      for (size_t d = 0; d < first_of.size(); ++d) {
-        size_t i = hash(keys[static_cast<size_t>(first_of[d])]) & mask;
+      for (size_t d = 0; d < distinct.size(); ++d) {
+        size_t i = hash(distinct[d]) & mask;
         while (slots[i] >= 0) i = (i + 1) & mask;
         slots[i] = static_cast<int32_t>(d);
       }
     };
     for (int32_t k = 0; k < n; ++k) {
-      const TextKey &t = keys[static_cast<size_t>(k)];
+      const TextKey t = key_of(k);
       size_t i = hash(t) & mask;
+      uint64_t d;
       for (;; i = (i + 1) & mask) {
-        const int32_t d = slots[i];
-        if (d < 0) {
-          if ((first_of.size() + 1) * 2 > slots.size()) {
+        if (slots[i] < 0) {
+          if ((distinct.size() + 1) * 2 > slots.size()) {
             grow();
             i = hash(t) & mask;
             while (slots[i] >= 0) i = (i + 1) & mask;
           }
-          slots[i] = static_cast<int32_t>(first_of.size());
-          id[static_cast<size_t>(k)] = static_cast<uint32_t>(first_of.size());
-          first_of.push_back(k);
+          d = distinct.size();
+          slots[i] = static_cast<int32_t>(d);
+          distinct.push_back(t);
           break;
         }
-        if (CompareText(keys[static_cast<size_t>(first_of[static_cast<size_t>(d)])], t) == 0) {
-          id[static_cast<size_t>(k)] = static_cast<uint32_t>(d);
+        if (CompareText(distinct[static_cast<size_t>(slots[i])], t) == 0) {
+          d = static_cast<uint64_t>(slots[i]);
           break;
         }
       }
+      packed[static_cast<size_t>(k)] = d << 32 | static_cast<uint32_t>(k);
     }
-    std::vector<uint32_t> by_key(first_of.size());
+    std::vector<uint32_t> by_key(distinct.size());
     for (size_t d = 0; d < by_key.size(); ++d) by_key[d] = static_cast<uint32_t>(d);
-    std::sort(by_key.begin(), by_key.end(), [&](uint32_t a, uint32_t b) {
-      return CompareText(keys[static_cast<size_t>(first_of[a])],
-                         keys[static_cast<size_t>(first_of[b])]) < 0;
+    std::sort(by_key.begin(), by_key.end(), [&](uint32_t x, uint32_t y) {
+      return CompareText(distinct[x], distinct[y]) < 0;
     });
     std::vector<uint32_t> rank(by_key.size());
     for (size_t r = 0; r < by_key.size(); ++r)
       rank[by_key[r]] = static_cast<uint32_t>(ascending ? r : by_key.size() - 1 - r);
-    for (int32_t k = 0; k < n; ++k)
-      packed[static_cast<size_t>(k)] =
-          static_cast<uint64_t>(rank[id[static_cast<size_t>(k)]]) << 32 | static_cast<uint32_t>(k);
+    for (uint64_t &w : packed)
+      w = static_cast<uint64_t>(rank[w >> 32]) << 32 | (w & 0xffffffffu);
   }
   ShellSort(packed.data(), n, [](uint64_t a, uint64_t b) { return (a >> 32) > (b >> 32); },
             true);
