@@ -34,14 +34,15 @@ inline TableShape ShapeOf(const char *lpData) {
 }
 
 // Calls on_cell(row, col, offset, size) for every cell that a field
-// reaches, rows and columns from 0.
+// reaches, rows and columns from 0, and returns the number of those cells:
+// the cells from there to rows * cols are the empty ones.
 template <class OnCell>
-void WalkCells(const char *lpData, const TableShape &shape, OnCell &&on_cell) {
-  if (shape.cols <= 0) return;
-  int64_t r = 0, c = 0;
+int64_t WalkCells(const char *lpData, const TableShape &shape, OnCell &&on_cell) {
+  if (shape.cols <= 0) return 0;
+  int64_t r = 0, c = 0, visited = 0;
   int32_t start = 0;
   auto field = [&](int32_t pos) {
-    if (r < shape.rows) on_cell(r, c, start, pos - start);
+    if (r < shape.rows) on_cell(r, c, start, pos - start), ++visited;
     if (++c == shape.cols) c = 0, ++r;
   };
   ScanFields(
@@ -54,6 +55,7 @@ void WalkCells(const char *lpData, const TableShape &shape, OnCell &&on_cell) {
         field(pos);
         start = pos + 2;
       });
+  return visited;
 }
 
 }  // namespace zav

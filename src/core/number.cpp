@@ -31,12 +31,37 @@ constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// The common cell: at most 19 digits with an optional point and no
+// exponent, whose value is then exact in double arithmetic. False for
+// anything else, which the general path takes.
+inline bool ParsePlainDecimal(const char *p, const char *end, double *value) {
+  uint64_t m = 0;
+  int digits = 0, fraction = 0;
+  while (More(p, end) && IsDigit(*p)) {
+    if (++digits > 19) return false;
+    m = m * 10 + static_cast<uint64_t>(*p++ - '0');
+  }
+  if (More(p, end) && *p == '.') {
+    ++p;
+    while (More(p, end) && IsDigit(*p)) {
+      if (++digits > 19) return false;
+      m = m * 10 + static_cast<uint64_t>(*p++ - '0');
+      ++fraction;
+    }
+  }
+  if (digits == 0 || fraction > 22 || m > (uint64_t{1} << 53)) return false;
+  if (More(p, end) && (*p == 'e' || *p == 'E' || *p == 'd' || *p == 'D')) return false;
+  *value = static_cast<double>(m) / kPow10[fraction];
+  return true;
+}
+
 }  // namespace
 
 double ParseNumber(const char *p, const char *end) {
   while (More(p, end) && IsSpace(*p)) ++p;
   bool negative = false;
   if (More(p, end) && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  if (double v; ParsePlainDecimal(p, end, &v)) return negative ? -v : v;
   const char *digits = p;
   uint64_t mantissa = 0;
   int significant = 0;   // digits taken into the mantissa

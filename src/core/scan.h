@@ -59,8 +59,12 @@ inline int32_t CountPairs(const unsigned char *p, int32_t end, unsigned char a,
   for (; i + 16 <= end; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
     const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 1));
-    count += __builtin_popcount(static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(next, vb)))));
+    // Pairs are sparse (a line end every few dozen bytes): clearing the
+    // lowest bit costs less than a population count without POPCNT.
+    for (unsigned m = static_cast<unsigned>(_mm_movemask_epi8(
+             _mm_and_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(next, vb))));
+         m != 0; m &= m - 1)
+      ++count;
   }
 #endif
   for (; i < end; ++i) count += p[i] == a && p[i + 1] == b;

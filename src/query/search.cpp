@@ -21,7 +21,7 @@
 #include "block.h"
 #include "datablock.h"
 #include "frame.h"
-#include "scan.h"
+#include "cellwalk.h"
 
 namespace zav {
 
@@ -120,9 +120,6 @@ class HitList {
     return true;
   }
   int64_t count() const { return count_; }
-  void Truncate(int64_t n) {
-    if (n < count_) count_ = n;
-  }
   int64_t operator[](int64_t i) const { return data_[i]; }
 
  private:
@@ -144,46 +141,25 @@ int32_t SearchStringProc(char *lpData, int32_t size, const char *SearStr,
   }
   const Matcher match(SearStr, option, buffer.Lock());
 
-  const auto *p = reinterpret_cast<const unsigned char *>(lpData);
-  const int32_t end = RowsLength(lpData, static_cast<int32_t>(std::strlen(lpData)));
-  const int64_t nb_col = end > 0 ? FilterGetDataNbCol(lpData) : 0;
+  const TableShape shape = ShapeOf(lpData);
+  const int64_t nb_col = shape.cols, rows = shape.rows;
   const int64_t first_row = row - 1, first_col = col - 1;  // 0-based
 
   HitList hits;
   bool ok = true;
-  int64_t fields = 0, rows = 0;
-  int64_t r = 0, c = 0;  // cell of the next field, 0-based
-  int32_t start = 0;
-  auto field = [&](int32_t pos) {
-    if (ok && r >= first_row && c >= first_col && match(lpData + start, pos - start))
-      ok = hits.Add(fields);
-    ++fields;
-    if (++c == nb_col) c = 0, ++r;
-  };
-  if (nb_col > 0 && first_col < nb_col) {
-    ScanFields(
-        p, end, Separator(),
-        [&](int32_t pos) {
-          field(pos);
-          start = pos + 1;
-        },
-        [&](int32_t pos) {
-          field(pos);
-          ++rows;
-          start = pos + 2;
-        });
+  int64_t fields = 0;  // the cells that a field reaches; the rest are empty
+  if (first_col < nb_col) {
+    fields = WalkCells(lpData, shape, [&](int64_t r, int64_t c, int32_t at, int32_t len) {
+      if (ok && r >= first_row && c >= first_col && match(lpData + at, len))
+        ok = hits.Add(r * nb_col + c);
+    });
   }
   if (!ok) {
     ErrMsg();
     return 0;
   }
 
-  // Fields of rows longer than the first lie beyond the last cell; cells
-  // that no field reaches are empty.
   const int64_t cells = rows * nb_col;
-  int64_t kept = 0;
-  while (kept < hits.count() && hits[kept] < cells) ++kept;
-  hits.Truncate(kept);
   bool too_long = false;
   if (match.MatchesEmpty() && fields < cells) {
     const int64_t from_row = fields / nb_col;

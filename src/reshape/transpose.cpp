@@ -14,40 +14,13 @@
 
 #include <cstring>
 
+#include "cellwalk.h"
 #include "datablock.h"
 #include "frame.h"
-#include "scan.h"
 
 namespace zav {
 
 namespace {
-
-// Calls fn(c, r, start, len) (from 0) for every field that a lookup reaches,
-// in text order; returns the number of such fields.
-template <class Fn>
-int64_t ForEachCell(const char *lpData, const Shape &shape, Fn &&fn) {
-  const int64_t cells = static_cast<int64_t>(shape.NbRow) * shape.NbCol;
-  int64_t k = 0;
-  int32_t r = 0, c = 0, start = 0;
-  auto field = [&](int32_t end) {
-    if (k < cells) {
-      fn(c, r, start, end - start);
-      ++k;
-      if (++c == shape.NbCol) c = 0, ++r;
-    }
-  };
-  ScanFields(
-      reinterpret_cast<const unsigned char *>(lpData), shape.rows_end, Separator(),
-      [&](int32_t pos) {
-        field(pos);
-        start = pos + 1;
-      },
-      [&](int32_t pos) {
-        field(pos);
-        start = pos + 2;
-      });
-  return k;
-}
 
 // Copies a cell: most are short, and a call to memcpy would cost more than
 // the copy. Touches no byte outside [src, src + n) and [dst, dst + n).
@@ -73,23 +46,7 @@ inline void CopyCell(char *dst, const char *src, int32_t n) {
 
 }  // namespace
 
-Shape BlockShape(const char *lpData) {
-  Shape s;
-  s.length = static_cast<int32_t>(std::strlen(lpData));
-  s.rows_end = RowsLength(lpData, s.length);
-  // Below rows_end every CR LF pair is a line end (RowsLength is 0 when the
-  // separator is CR, which makes every CR a field break).
-  for (const char *p = lpData, *end = lpData + s.rows_end;;) {
-    const char *lf = static_cast<const char *>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-    if (lf == nullptr) break;
-    if (lf > lpData && lf[-1] == '\r') ++s.NbRow;
-    p = lf + 1;
-  }
-  s.NbCol = s.NbRow > 0 ? FilterGetDataNbCol(lpData) : 0;
-  return s;
-}
-
-InvertResult InvertProc(char *lpData, int32_t size, const Shape &shape,
+InvertResult InvertProc(char *lpData, int32_t size, const TableShape &shape,
                         GlobalBlock &columns) {
   GlobalBlock work = GlobalBlock::Alloc(static_cast<uint32_t>(size));
   if (!work) {
@@ -97,14 +54,14 @@ InvertResult InvertProc(char *lpData, int32_t size, const Shape &shape,
     return InvertResult::kNoMemory;
   }
   WaitCursor wait;
-  const int32_t nb_row = shape.NbRow, nb_col = shape.NbCol;
-  const int64_t tail = shape.length - shape.rows_end;
+  const int32_t nb_row = shape.rows, nb_col = shape.cols;
+  const int64_t tail = static_cast<int64_t>(std::strlen(lpData + shape.end));
   // Every result row has NbRow - 1 separators and a CR LF.
   int64_t total = static_cast<int64_t>(nb_col) * (nb_row + 1) + tail;
   if (total > size - 1) return InvertResult::kNoFit;
 
   auto *place = reinterpret_cast<int64_t *>(columns.Lock());
-  ForEachCell(lpData, shape, [&](int32_t c, int32_t, int32_t, int32_t len) { place[c] += len; });
+  WalkCells(lpData, shape, [&](int64_t, int64_t c, int32_t, int32_t len) { place[c] += len; });
   for (int32_t c = 0; c < nb_col; ++c) total += place[c];
   if (total > size - 1) return InvertResult::kNoFit;
 
@@ -125,17 +82,17 @@ InvertResult InvertProc(char *lpData, int32_t size, const Shape &shape,
     *p = sep;
     return p + 1;
   };
-  const int64_t seen = ForEachCell(lpData, shape, [&](int32_t c, int32_t r, int32_t at, int32_t len) {
+  const int64_t seen = WalkCells(lpData, shape, [&](int64_t r, int64_t c, int32_t at, int32_t len) {
     char *p = out + place[c];
     CopyCell(p, lpData + at, len);
-    place[c] = end_cell(p + len, r) - out;
+    place[c] = end_cell(p + len, static_cast<int32_t>(r)) - out;
   });
   // The cells past the block's last field are empty.
   for (int64_t k = seen, cells = static_cast<int64_t>(nb_row) * nb_col; k < cells; ++k) {
     const int32_t c = static_cast<int32_t>(k % nb_col), r = static_cast<int32_t>(k / nb_col);
     place[c] = end_cell(out + place[c], r) - out;
   }
-  std::memcpy(out + start, lpData + shape.rows_end, static_cast<size_t>(tail));
+  std::memcpy(out + start, lpData + shape.end, static_cast<size_t>(tail));
   std::memcpy(lpData, out, static_cast<size_t>(total));
   lpData[total] = 0;
   return InvertResult::kDone;
@@ -150,9 +107,9 @@ int32_t ZavMatrixTranspose_C(char *lpData, int32_t size, const char *lpSep) {
   }
   // The table of result rows takes the place of a cell index: without it the
   // operation does not run.
-  const Shape shape = BlockShape(lpData);
+  const TableShape shape = ShapeOf(lpData);
   GlobalBlock columns =
-      GlobalBlock::Alloc(static_cast<uint32_t>(shape.NbCol > 0 ? shape.NbCol : 1) * 8);
+      GlobalBlock::Alloc(static_cast<uint32_t>(shape.cols > 0 ? shape.cols : 1) * 8);
   if (!columns) {
     ErrMsg();
     return 0;

@@ -5,18 +5,9 @@
 #include <cstdint>
 
 #include "block.h"
+#include "cellwalk.h"
 
 namespace zav {
-
-// A block's shape as its cell index sees it: NbRow rows that end with CR LF,
-// NbCol fields in the first row, and the length of the text those rows hold.
-struct Shape {
-  int32_t NbRow = 0;
-  int32_t NbCol = 0;
-  int32_t rows_end = 0;  // the text after it belongs to no row
-  int32_t length = 0;    // the whole text
-};
-Shape BlockShape(const char *lpData);
 
 enum class InvertResult {
   kDone,      // the buffer holds the transposed block
@@ -28,7 +19,7 @@ enum class InvertResult {
 // cell (r, c) of the result being the cell index's lookup of (c, r), and the
 // text after the last row kept at the end. `columns` is a zero-filled block
 // of NbCol 64-bit slots. Shows the wait cursor while the new text is built.
-InvertResult InvertProc(char *lpData, int32_t size, const Shape &shape,
+InvertResult InvertProc(char *lpData, int32_t size, const TableShape &shape,
                         GlobalBlock &columns);
 
 // The export's body (see zavlib.h for its contract).
