@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "block.h"
+#include "hash.h"
 
 namespace zav {
 
@@ -90,19 +91,7 @@ class TextMap {
   };
 
   static uint32_t Hash(const char *p, int32_t len) {
-    uint64_t h = 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(len);
-    int32_t i = 0;
-    for (; i + 8 <= len; i += 8) {
-      uint64_t w;
-      std::memcpy(&w, p + i, 8);
-      h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-      h ^= h >> 32;
-    }
-    uint64_t w = 0;
-    std::memcpy(&w, p + i, static_cast<size_t>(len - i));
-    h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
-    h ^= h >> 29;
-    return static_cast<uint32_t>(h);
+    return static_cast<uint32_t>(HashBytes(p, len));
   }
 
   void Place(const Slot &s) {

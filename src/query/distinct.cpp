@@ -9,33 +9,12 @@
 
 #include "block.h"
 #include "frame.h"
+#include "hash.h"
 #include "sqlfilter.h"
 
 namespace zav {
 
 namespace {
-
-inline uint64_t Load64(const unsigned char *p) {
-  uint64_t v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
-
-inline uint64_t Mix(uint64_t h) {
-  h ^= h >> 32;
-  h *= 0xd6e8feb86659fd93ULL;
-  h ^= h >> 32;
-  return h;
-}
-
-uint64_t HashRow(const unsigned char *p, int32_t len) {
-  uint64_t h = 0x9e3779b97f4a7c15ULL ^ static_cast<uint64_t>(len);
-  int32_t i = 0;
-  for (; i + 8 <= len; i += 8) h = Mix(h ^ Load64(p + i)) + 0x632be59bd9b4e019ULL;
-  uint64_t tail = 0;
-  for (int32_t k = 0; i < len; ++i, k += 8) tail |= static_cast<uint64_t>(p[i]) << k;
-  return Mix(h ^ tail ^ 0xa0761d6478bd642fULL);
-}
 
 // Open addressing over the rows kept in the work block.
 class RowSet {
@@ -45,7 +24,7 @@ class RowSet {
   }
   void Prefetch(uint64_t h) const { __builtin_prefetch(&slots_[h & (slots_.size() - 1)]); }
   // True when an equal row is kept already; otherwise remembers the row
-  // that will be kept at `offset`. `h` is HashRow of the row.
+  // that will be kept at `offset`. `h` is HashBytes of the row.
   bool Seen(const unsigned char *p, int32_t len, int32_t offset, uint64_t h) {
     size_t mask = slots_.size() - 1;
     for (size_t i = h & mask;; i = (i + 1) & mask) {
@@ -121,7 +100,7 @@ int16_t ProcessDistinct(char *lpData, int32_t size) {
     auto hash_next = [&] {
       const int32_t len = GetLineSize(lpData, next);
       if (len <= 0) return false;
-      const uint64_t h = HashRow(reinterpret_cast<const unsigned char *>(lpData + next), len);
+      const uint64_t h = HashBytes(lpData + next, len);
       ring[ahead % kAhead] = {h, next, len};
       kept.Prefetch(h);
       ++ahead;

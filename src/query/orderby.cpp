@@ -24,6 +24,7 @@
 
 #include "block.h"
 #include "frame.h"
+#include "hash.h"
 #include "number.h"
 #include "rowwalk.h"
 #include "sqlfilter.h"
@@ -242,15 +243,7 @@ std::vector<int32_t> SortRecords(const char *lpData, const IndexView &lpIndex, i
     std::vector<TextKey> distinct;  // the first key of each distinct text
     std::vector<int32_t> slots(64, -1);
     size_t mask = slots.size() - 1;
-    auto hash = [](const TextKey &t) {
-      uint64_t h = t.prefix * 0x9e3779b97f4a7c15ULL ^ static_cast<uint64_t>(t.len);
-      for (int32_t i = 8; i < t.len; i += 8) {
-        uint64_t w = 0;
-        std::memcpy(&w, t.text + i, static_cast<size_t>(t.len - i < 8 ? t.len - i : 8));
-        h = (h ^ w) * 0xff51afd7ed558ccdULL;
-      }
-      return h ^ (h >> 29);
-    };
+    auto hash = [](const TextKey &t) { return HashBytes(t.text, t.len); };
     auto grow = [&] {
       slots.assign(slots.size() * 2, -1);
       mask = slots.size() - 1;
