@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "reshape_harness.h"
+#include "harness.h"
 #include "testing.h"
 #include "zavlib.h"
 

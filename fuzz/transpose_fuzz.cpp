@@ -14,7 +14,7 @@
 
 #include "cellindex.h"
 #include "datablock.h"
-#include "reshape_harness.h"
+#include "harness.h"
 #include "testing.h"
 #include "zavlib.h"
 

@@ -1,7 +1,7 @@
-// What the reshaping harnesses share: a host buffer of `size` bytes followed
-// by guard bytes, a quiet message hook, and a reader of fuzz input bytes.
-#ifndef ZAV_FUZZ_RESHAPE_HARNESS_H
-#define ZAV_FUZZ_RESHAPE_HARNESS_H
+// What the harnesses share: a host buffer of `size` bytes followed by guard
+// bytes, a quiet message hook, and a reader of fuzz input bytes.
+#ifndef ZAV_FUZZ_HARNESS_H
+#define ZAV_FUZZ_HARNESS_H
 
 #include <cstddef>
 #include <cstdint>
@@ -46,6 +46,10 @@ class Input {
 class Buffer {
  public:
   static constexpr size_t kGuard = 32;
+  // `size` zero bytes, then the guard.
+  explicit Buffer(size_t size) : bytes_(size + kGuard, '\x5a'), size_(size) {
+    std::memset(bytes_.data(), 0, size_);
+  }
   Buffer(const std::vector<char> &text, size_t room)
       : bytes_(text.size() + 1 + room + kGuard, '\x5a'), size_(text.size() + 1 + room) {
     std::memset(bytes_.data(), 0, size_);
@@ -67,4 +71,4 @@ class Buffer {
 
 }  // namespace zav::fuzz
 
-#endif  // ZAV_FUZZ_RESHAPE_HARNESS_H
+#endif  // ZAV_FUZZ_HARNESS_H
