@@ -36,8 +36,8 @@ std::string TrimZeros(std::string s) {
 // A line at value v across the whole category range.
 void ValueLine(cairo_t *cr, const Plot &plot, double v) {
   double xa, ya, xb, yb;
-  const double c0 = plot.spec.categories > 0 ? 0 : plot.spec.numeric.lo;
-  const double c1 = plot.spec.categories > 0 ? plot.spec.categories : plot.spec.numeric.hi;
+  const double c0 = plot.axes.categories > 0 ? 0 : plot.axes.numeric.lo;
+  const double c1 = plot.axes.categories > 0 ? plot.axes.categories : plot.axes.numeric.hi;
   plot.Point(c0, v, &xa, &ya);
   plot.Point(c1, v, &xb, &yb);
   cairo_move_to(cr, xa, ya);
@@ -169,17 +169,17 @@ Scale LogScale(double min_positive, double max) {
 }
 
 double Plot::Value(double v) const {
-  const double f = spec.value.Fraction(v);
-  return spec.horizontal ? x0 + f * (x1 - x0) : y1 - f * (y1 - y0);
+  const double f = axes.value.Fraction(v);
+  return axes.horizontal ? x0 + f * (x1 - x0) : y1 - f * (y1 - y0);
 }
 
 double Plot::Category(double c) const {
-  const double f = spec.categories > 0 ? c / spec.categories : spec.numeric.Fraction(c);
-  return spec.horizontal ? y0 + f * (y1 - y0) : x0 + f * (x1 - x0);
+  const double f = axes.categories > 0 ? c / axes.categories : axes.numeric.Fraction(c);
+  return axes.horizontal ? y0 + f * (y1 - y0) : x0 + f * (x1 - x0);
 }
 
 void Plot::Point(double c, double v, double *x, double *y) const {
-  if (spec.horizontal) {
+  if (axes.horizontal) {
     *x = Value(v);
     *y = Category(c);
   } else {
@@ -189,13 +189,13 @@ void Plot::Point(double c, double v, double *x, double *y) const {
 }
 
 double Plot::SlotSize() const {
-  if (spec.categories <= 0) return 0;
-  return (spec.horizontal ? y1 - y0 : x1 - x0) / spec.categories;
+  if (axes.categories <= 0) return 0;
+  return (axes.horizontal ? y1 - y0 : x1 - x0) / axes.categories;
 }
 
 void Plot::Clip(cairo_t *cr) const {
-  const double d = spec.depth;
-  cairo_rectangle(cr, x0 - 6, y0 - d - 6, x1 - x0 + d + 12 + spec.right_pad, y1 - y0 + d + 12);
+  const double d = axes.depth;
+  cairo_rectangle(cr, x0 - 6, y0 - d - 6, x1 - x0 + d + 12 + axes.right_pad, y1 - y0 + d + 12);
   cairo_clip(cr);
 }
 
@@ -321,11 +321,11 @@ void DrawMarker(cairo_t *cr, int shape, double x, double y, double r) {
   cairo_fill(cr);
 }
 
-Plot DrawFrame(cairo_t *cr, const Chart &chart, AxisSpec spec,
+Plot DrawFrame(cairo_t *cr, const Chart &chart, AxisLayout axes,
                const std::vector<LegendItem> &legend, double width, double height) {
   Plot plot;
-  plot.spec = std::move(spec);
-  const AxisSpec &s = plot.spec;
+  plot.axes = std::move(axes);
+  const AxisLayout &s = plot.axes;
 
   const double top = DrawTitle(cr, chart, width);
   const double legend_w = LegendWidth(cr, legend);
@@ -529,7 +529,7 @@ void DrawStatistics(cairo_t *cr, const Plot &plot, uint16_t stats, const std::ve
     cairo_set_dash(cr, dash, 2, 0);
     ValueLine(cr, plot, mean);
     double x, y;
-    plot.Point(plot.spec.categories > 0 ? plot.spec.categories : plot.spec.numeric.hi, mean, &x,
+    plot.Point(plot.axes.categories > 0 ? plot.axes.categories : plot.axes.numeric.hi, mean, &x,
                &y);
     SetFont(cr, 10);
     DrawText(cr, "mean " + ValueText(mean), x - 4, y - 2, 1, 1);

@@ -50,7 +50,7 @@ struct LegendItem {
 };
 
 // The layout of an axis chart.
-struct AxisSpec {
+struct AxisLayout {
   Scale value;
   bool horizontal = false;  // values along x, categories down the y axis
   int categories = 0;       // category slots; 0 for a numeric category axis
@@ -66,7 +66,7 @@ struct AxisSpec {
 class Plot {
  public:
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the plot rectangle
-  AxisSpec spec;
+  AxisLayout axes;
   // Pixel of a value along the value axis.
   double Value(double v) const;
   // Pixel of a category position (slot units, 0 to categories, or a
@@ -79,7 +79,7 @@ class Plot {
 
 // Fills the background, draws title, axis titles, legend, grid, axes, ticks
 // and category labels, and returns the plot rectangle.
-Plot DrawFrame(cairo_t *cr, const Chart &chart, AxisSpec spec,
+Plot DrawFrame(cairo_t *cr, const Chart &chart, AxisLayout axes,
                const std::vector<LegendItem> &legend, double width, double height);
 
 // The title at the top (returns the height it took) and the legend box at

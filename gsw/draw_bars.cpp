@@ -87,15 +87,15 @@ void DrawBars(cairo_t *cr, const Chart &c, double width, double height) {
     if (hi > 0) hi += pad;
     if (lo < 0) lo -= pad;
   }
-  AxisSpec spec;
-  spec.value = LinearScale(lo, hi, true);
-  spec.horizontal = c.style & kHorizontal;
-  spec.categories = n;
-  for (int j = 0; j < n; ++j) spec.cat_labels.push_back(CategoryLabel(c, j));
-  spec.grid = c.style & kGrid;
-  spec.depth = depth;
+  AxisLayout axes;
+  axes.value = LinearScale(lo, hi, true);
+  axes.horizontal = c.style & kHorizontal;
+  axes.categories = n;
+  for (int j = 0; j < n; ++j) axes.cat_labels.push_back(CategoryLabel(c, j));
+  axes.grid = c.style & kGrid;
+  axes.depth = depth;
   const bool markers = c.style & kMarkers;
-  const Plot plot = DrawFrame(cr, c, spec, SeriesLegend(c, m, false, false), width, height);
+  const Plot plot = DrawFrame(cr, c, axes, SeriesLegend(c, m, false, false), width, height);
 
   cairo_save(cr);
   plot.Clip(cr);
@@ -103,7 +103,7 @@ void DrawBars(cairo_t *cr, const Chart &c, double width, double height) {
                                      : 0;
   // Horizontal 3-D bars are painted from the bottom up, so nearer faces
   // cover the farther ones.
-  const bool reverse = spec.horizontal && depth > 0;
+  const bool reverse = axes.horizontal && depth > 0;
   SetFont(cr, 10);
   for (int jj = 0; jj < n; ++jj) {
     const int j = reverse ? n - 1 - jj : jj;
@@ -133,7 +133,7 @@ void DrawBars(cairo_t *cr, const Chart &c, double width, double height) {
         SetColor(cr, kInk);
         const std::string text = ValueText(c.At(j, k)) + (percent ? " (" + ValueText(v) + "%)" : "");
         const double gap = 4 + (markers ? 6 : 0);
-        if (spec.horizontal)
+        if (axes.horizontal)
           DrawText(cr, text, ex + (v >= 0 ? gap + bar_depth : -gap), ey, v >= 0 ? 0 : 1, 0.5);
         else
           DrawText(cr, text, ex + bar_depth / 2, ey + (v >= 0 ? -gap - bar_depth : gap), 0.5,
@@ -182,18 +182,18 @@ void DrawGantt(cairo_t *cr, const Chart &c, double width, double height) {
     }
   if (lo > hi) lo = 0, hi = 1;
 
-  AxisSpec spec;
-  spec.value = LinearScale(lo, hi, durations, 8);
-  spec.horizontal = true;
-  spec.categories = n;
-  for (int j = 0; j < n; ++j) spec.cat_labels.push_back(CategoryLabel(c, j));
-  spec.grid = c.style & kGrid;
-  if (c.style & kValueLabels) spec.right_pad = 40;
+  AxisLayout axes;
+  axes.value = LinearScale(lo, hi, durations, 8);
+  axes.horizontal = true;
+  axes.categories = n;
+  for (int j = 0; j < n; ++j) axes.cat_labels.push_back(CategoryLabel(c, j));
+  axes.grid = c.style & kGrid;
+  if (c.style & kValueLabels) axes.right_pad = 40;
   std::vector<LegendItem> legend;
   if (periods > 1)
     for (int q = 0; q < periods && 2 * q < static_cast<int>(c.legends.size()); ++q)
       legend.push_back({c.legends[2 * q], SeriesColor(c, q)});
-  const Plot plot = DrawFrame(cr, c, spec, legend, width, height);
+  const Plot plot = DrawFrame(cr, c, axes, legend, width, height);
 
   cairo_save(cr);
   plot.Clip(cr);
@@ -237,11 +237,11 @@ void DrawHighLowClose(cairo_t *cr, const Chart &c, double width, double height) 
   if (lo > hi) lo = 0, hi = 1;
   const bool include_zero = lo <= 0 || lo < hi * 0.3;
 
-  AxisSpec spec;
-  spec.value = LinearScale(lo, hi, include_zero);
-  spec.categories = n;
-  for (int j = 0; j < n; ++j) spec.cat_labels.push_back(CategoryLabel(c, j));
-  spec.grid = c.style & kGrid;
+  AxisLayout axes;
+  axes.value = LinearScale(lo, hi, include_zero);
+  axes.categories = n;
+  for (int j = 0; j < n; ++j) axes.cat_labels.push_back(CategoryLabel(c, j));
+  axes.grid = c.style & kGrid;
   const Rgb bar_color = SeriesColor(c, 0), close_color = SeriesColor(c, 1);
   std::vector<LegendItem> legend;
   if (!c.legends.empty()) {
@@ -253,7 +253,7 @@ void DrawHighLowClose(cairo_t *cr, const Chart &c, double width, double height) 
     if (c.stats & kStatMovingAverage)
       legend.push_back({"5-point average", Mix(SeriesColor(c, 2), kBlack, 0.25), -1, true, 5, 0.4});
   }
-  const Plot plot = DrawFrame(cr, c, spec, legend, width, height);
+  const Plot plot = DrawFrame(cr, c, axes, legend, width, height);
 
   cairo_save(cr);
   plot.Clip(cr);

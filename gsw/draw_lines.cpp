@@ -59,21 +59,21 @@ void DrawLines(cairo_t *cr, const Chart &c, double width, double height) {
     hi = std::max(hi, v);
   }
   if ((c.style & kPointValues) && !log && lo < hi) hi += (hi - lo) * 0.06;  // room for labels
-  AxisSpec spec;
+  AxisLayout axes;
   if (log)
-    spec.value = LogScale(lo, hi);
+    axes.value = LogScale(lo, hi);
   else
-    spec.value = lo <= hi ? LinearScale(lo, hi, NearZero(lo, hi)) : LinearScale(0, 1, true);
-  spec.categories = n;
-  for (int j = 0; j < n; ++j) spec.cat_labels.push_back(CategoryLabel(c, j));
-  spec.grid = c.style & kGrid;
+    axes.value = lo <= hi ? LinearScale(lo, hi, NearZero(lo, hi)) : LinearScale(0, 1, true);
+  axes.categories = n;
+  for (int j = 0; j < n; ++j) axes.cat_labels.push_back(CategoryLabel(c, j));
+  axes.grid = c.style & kGrid;
   if (left_out > 0)
-    spec.note = std::to_string(left_out) + (left_out == 1 ? " value " : " values ") + kLeq +
+    axes.note = std::to_string(left_out) + (left_out == 1 ? " value " : " values ") + kLeq +
                 " 0 left out";
   const bool joined = c.style & kJoined;
   const bool markers = (c.style & kMarkers) || !joined;
   const Plot plot =
-      DrawFrame(cr, c, spec, SeriesLegend(c, m, markers, joined), width, height);
+      DrawFrame(cr, c, axes, SeriesLegend(c, m, markers, joined), width, height);
 
   cairo_save(cr);
   plot.Clip(cr);
@@ -156,13 +156,13 @@ void DrawArea(cairo_t *cr, const Chart &c, double width, double height) {
       hi = std::max(hi, top[at]);
     }
   }
-  AxisSpec spec;
-  spec.value = LinearScale(lo, hi, true);
-  spec.categories = n;
-  for (int j = 0; j < n; ++j) spec.cat_labels.push_back(CategoryLabel(c, j));
-  spec.grid = c.style & kGrid;
+  AxisLayout axes;
+  axes.value = LinearScale(lo, hi, true);
+  axes.categories = n;
+  for (int j = 0; j < n; ++j) axes.cat_labels.push_back(CategoryLabel(c, j));
+  axes.grid = c.style & kGrid;
   const bool markers = c.style & kMarkers;
-  const Plot plot = DrawFrame(cr, c, spec, SeriesLegend(c, m, false, false), width, height);
+  const Plot plot = DrawFrame(cr, c, axes, SeriesLegend(c, m, false, false), width, height);
 
   cairo_save(cr);
   plot.Clip(cr);
@@ -220,13 +220,13 @@ void DrawScatter(cairo_t *cr, const Chart &c, double width, double height) {
   for (int j = 0; j < n; ++j) xlo = std::min(xlo, x[j]), xhi = std::max(xhi, x[j]);
   for (double v : c.values)
     if (std::isfinite(v)) lo = std::min(lo, v), hi = std::max(hi, v);
-  AxisSpec spec;
-  spec.value = lo <= hi ? LinearScale(lo, hi, NearZero(lo, hi)) : LinearScale(0, 1, true);
-  spec.numeric = xlo <= xhi ? LinearScale(xlo, xhi, NearZero(xlo, xhi)) : LinearScale(0, 1, true);
-  spec.grid = c.style & kGrid;
-  spec.both_grids = true;
+  AxisLayout axes;
+  axes.value = lo <= hi ? LinearScale(lo, hi, NearZero(lo, hi)) : LinearScale(0, 1, true);
+  axes.numeric = xlo <= xhi ? LinearScale(xlo, xhi, NearZero(xlo, xhi)) : LinearScale(0, 1, true);
+  axes.grid = c.style & kGrid;
+  axes.both_grids = true;
   const bool markers = c.style & kMarkers;
-  const Plot plot = DrawFrame(cr, c, spec, SeriesLegend(c, m, markers, !markers), width, height);
+  const Plot plot = DrawFrame(cr, c, axes, SeriesLegend(c, m, markers, !markers), width, height);
 
   const double spacing = n > 0 ? (plot.x1 - plot.x0) / n : 10;
   for (int k = 0; k < m; ++k) {
