@@ -52,12 +52,8 @@ int16_t Swallow(void *, const char *, const char *, uint32_t) { return 1; }
   std::abort();
 }
 
-using SeriesFn = int32_t (*)(char *, int32_t, char *, const char *, const char *, int32_t,
-                             const char *, const char *, const char *, int16_t,
-                             const int16_t *, const char *);
-using PieFn = int32_t (*)(char *, int32_t, char *, const char *, int32_t, const char *,
-                          const char *, const char *, int16_t, const int16_t *,
-                          const char *);
+using SeriesFn = ZavSeriesChart;
+using PieFn = ZavPieChart;
 constexpr PieFn kPies[] = {ZAV2DPIECHART_C, ZAV3DPIECHART_C};
 constexpr SeriesFn kSeries[] = {ZAV2DBARCHART_C,  ZAV3DBARCHART_C,   ZAVGANTTCHART_C,
                                 ZAVLINECHART_C,   ZAVLOGCHART_C,     ZAVAREACHART_C,

@@ -257,6 +257,20 @@ ZAVAPI void ZAVFILTERGETDATA_C(char *p, int32_t size, uint16_t hData);
 ZAVAPI int16_t FILTERINITGSW(void);
 ZAVAPI int16_t FILTERGSWCLOSE(void);
 
+/* The types of the chart exports, for hosts that choose the kind at run
+ * time: every series chart is a ZavSeriesChart, both pies ZavPieChart. */
+typedef int32_t(ZAVAPI *ZavSeriesChart)(char *lpBuf, int32_t size, char *range,
+                                        const char *LabelCol, const char *LegendRow,
+                                        int32_t style, const char *Title,
+                                        const char *XTitle, const char *YTitle,
+                                        int16_t nColor, const int16_t *ColorArr,
+                                        const char *lpSep);
+typedef int32_t(ZAVAPI *ZavPieChart)(char *lpBuf, int32_t size, char *range,
+                                     const char *LabelCol, int32_t Percent,
+                                     const char *Title, const char *XTitle,
+                                     const char *YTitle, int16_t nColor,
+                                     const int16_t *ColorArr, const char *lpSep);
+
 /* Series charts: 2-D and 3-D bar, Gantt, line, logarithmic, area, scatter,
  * polar and high-low-close charts of the cells of `range` ("B2:D10": first
  * cell, colon, last cell; column letters, then the row number). The range

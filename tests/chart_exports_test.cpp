@@ -11,12 +11,8 @@ namespace zav::test {
 namespace {
 
 using Lines = std::vector<std::string>;
-using SeriesFn = int32_t (*)(char *, int32_t, char *, const char *, const char *, int32_t,
-                             const char *, const char *, const char *, int16_t,
-                             const int16_t *, const char *);
-using PieFn = int32_t (*)(char *, int32_t, char *, const char *, int32_t, const char *,
-                          const char *, const char *, int16_t, const int16_t *,
-                          const char *);
+using SeriesFn = ZavSeriesChart;
+using PieFn = ZavPieChart;
 
 const char kTable[] =
     "Name{TAB}Q1{TAB}Q2{CR}{LF}North{TAB}10{TAB}20{CR}{LF}South{TAB}30{TAB}40{CR}{LF}";

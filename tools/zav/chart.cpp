@@ -55,12 +55,8 @@ constexpr char kUsage[] =
     "                there; -o is then optional\n"
     "  -o OUT        the picture to write\n";
 
-using SeriesFn = int32_t (*)(char *, int32_t, char *, const char *, const char *, int32_t,
-                             const char *, const char *, const char *, int16_t,
-                             const int16_t *, const char *);
-using PieFn = int32_t (*)(char *, int32_t, char *, const char *, int32_t, const char *,
-                          const char *, const char *, int16_t, const int16_t *,
-                          const char *);
+using SeriesFn = ZavSeriesChart;
+using PieFn = ZavPieChart;
 
 struct Kind {
   const char *name;
