@@ -59,115 +59,88 @@ class BlockArray {
   int64_t n_ = 0, cap_ = 0;
 };
 
-// Maps a text (pointer and length, not copied: it must stay in place) to
-// the id it was first inserted with. Open addressing, at most half full.
-class TextMap {
- public:
-  // -1 when the text is not there.
-  int32_t Find(const char *p, int32_t len) const {
-    if (mask_ == 0) return -1;
-    const uint32_t h = Hash(p, len);
-    for (uint32_t i = h & mask_;; i = (i + 1) & mask_) {
-      const Slot &s = slots_[i];
-      if (s.id == 0) return -1;
-      if (s.hash == h && s.len == len && std::memcmp(s.key, p, static_cast<size_t>(len)) == 0)
-        return s.id - 1;
-    }
-  }
-  // Adds a text that is not there yet. False when memory ran out.
-  bool Insert(const char *p, int32_t len, int32_t id) {
-    if ((count_ + 1) * 2 > static_cast<int64_t>(mask_) + 1 && !Grow()) return false;
-    Place(Slot{p, len, id + 1, Hash(p, len)});
-    ++count_;
-    return true;
-  }
-
- private:
-  struct Slot {
-    const char *key;
-    int32_t len;
-    int32_t id;  // id + 1; 0 marks a free slot (blocks come zero-filled)
-    uint32_t hash;
-  };
-
-  static uint32_t Hash(const char *p, int32_t len) {
-    return static_cast<uint32_t>(HashBytes(p, len));
-  }
-
-  void Place(const Slot &s) {
-    uint32_t i = s.hash & mask_;
-    while (slots_[i].id != 0) i = (i + 1) & mask_;
-    slots_[i] = s;
-  }
-
-  bool Grow() {
+// Open addressing over slots that keep their hash and their id + 1 (0 marks
+// a free slot: blocks come zero-filled), never more than half full.
+template <class Slot>
+class OpenTable {
+ protected:
+  // Room for one more slot; false when memory ran out.
+  bool MakeRoom() {
+    if ((count_ + 1) * 2 <= static_cast<int64_t>(mask_) + 1) return true;
     const int64_t cap = mask_ == 0 ? 64 : (static_cast<int64_t>(mask_) + 1) * 2;
     BlockArray<Slot> bigger;
     if (!bigger.Resize(cap)) return false;
-    std::swap(bigger, slots_array_);
-    slots_ = slots_array_.data();
+    std::swap(bigger, slots_);
     const uint32_t old_cap = mask_ == 0 ? 0 : mask_ + 1;
     mask_ = static_cast<uint32_t>(cap - 1);
     for (uint32_t i = 0; i < old_cap; ++i)
-      if (bigger[i].id != 0) Place(bigger[i]);
+      if (bigger[i].id != 0) Probe(bigger[i].hash, [](const Slot &) { return false; }) = bigger[i];
     return true;
   }
+  // The first slot on the probe path of `hash` that is free or that `match`
+  // accepts. The table must not be empty of slots (MakeRoom first).
+  template <class Match>
+  Slot &Probe(uint32_t hash, Match &&match) {
+    for (uint32_t i = hash & mask_;; i = (i + 1) & mask_) {
+      Slot &s = slots_[i];
+      if (s.id == 0 || match(s)) return s;
+    }
+  }
+  bool empty() const { return mask_ == 0; }
 
-  BlockArray<Slot> slots_array_;
-  Slot *slots_ = nullptr;
+  BlockArray<Slot> slots_;
   uint32_t mask_ = 0;
   int64_t count_ = 0;
 };
 
+struct TextSlot {
+  const char *key;
+  int32_t len;
+  int32_t id;
+  uint32_t hash;
+};
+
+// Maps a text (pointer and length, not copied: it must stay in place) to
+// the id it was first inserted with.
+class TextMap : OpenTable<TextSlot> {
+ public:
+  // -1 when the text is not there.
+  int32_t Find(const char *p, int32_t len) {
+    if (empty()) return -1;
+    const uint32_t h = static_cast<uint32_t>(HashBytes(p, len));
+    return Probe(h, [&](const TextSlot &s) {
+             return s.hash == h && s.len == len &&
+                    std::memcmp(s.key, p, static_cast<size_t>(len)) == 0;
+           }).id - 1;
+  }
+  // Adds a text that is not there yet. False when memory ran out.
+  bool Insert(const char *p, int32_t len, int32_t id) {
+    if (!MakeRoom()) return false;
+    const uint32_t h = static_cast<uint32_t>(HashBytes(p, len));
+    Probe(h, [](const TextSlot &) { return false; }) = TextSlot{p, len, id + 1, h};
+    ++count_;
+    return true;
+  }
+};
+
+struct KeySlot {
+  uint64_t key;
+  int32_t id;
+  uint32_t hash;
+};
 
 // Maps 64-bit keys to dense ids 0, 1, 2 ... in order of first insertion.
-// Open addressing, at most half full.
-class KeyMap {
+class KeyMap : OpenTable<KeySlot> {
  public:
   // The id of `key`, adding it when new; -1 when memory ran out.
   int32_t Id(uint64_t key) {
-    if ((count_ + 1) * 2 > static_cast<int64_t>(mask_) + 1 && !Grow()) return -1;
-    for (uint32_t i = Hash(key) & mask_;; i = (i + 1) & mask_) {
-      Slot &s = slots_[i];
-      if (s.id == 0) {
-        s = Slot{key, static_cast<int32_t>(++count_)};
-        return s.id - 1;
-      }
-      if (s.key == key) return s.id - 1;
-    }
+    if (!MakeRoom()) return -1;
+    const uint32_t h = static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 32);
+    KeySlot &s = Probe(h, [&](const KeySlot &slot) { return slot.key == key; });
+    if (s.id == 0) s = KeySlot{key, static_cast<int32_t>(++count_), h};
+    return s.id - 1;
   }
   int64_t size() const { return count_; }
-
- private:
-  struct Slot {
-    uint64_t key;
-    int32_t id;  // id + 1; 0 marks a free slot
-  };
-  static uint32_t Hash(uint64_t k) {
-    k *= 0x9E3779B97F4A7C15ull;
-    return static_cast<uint32_t>(k >> 32);
-  }
-  bool Grow() {
-    const int64_t cap = mask_ == 0 ? 64 : (static_cast<int64_t>(mask_) + 1) * 2;
-    BlockArray<Slot> bigger;
-    if (!bigger.Resize(cap)) return false;
-    std::swap(bigger, slots_array_);
-    slots_ = slots_array_.data();
-    const uint32_t old_cap = mask_ == 0 ? 0 : mask_ + 1;
-    mask_ = static_cast<uint32_t>(cap - 1);
-    for (uint32_t i = 0; i < old_cap; ++i) {
-      if (bigger[i].id == 0) continue;
-      uint32_t j = Hash(bigger[i].key) & mask_;
-      while (slots_[j].id != 0) j = (j + 1) & mask_;
-      slots_[j] = bigger[i];
-    }
-    return true;
-  }
-
-  BlockArray<Slot> slots_array_;
-  Slot *slots_ = nullptr;
-  uint32_t mask_ = 0;
-  int64_t count_ = 0;
 };
 
 }  // namespace zav
