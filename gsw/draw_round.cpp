@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <tuple>
 
 #include "canvas.h"
 #include "draw.h"
@@ -26,6 +28,24 @@ std::string LeftOutNote(int count, const char *what) {
 }
 
 }  // namespace
+
+// The room of a round plot below the title at `top`, once the legend
+// (legend_w wide), a note line and the axis titles, which it draws, have
+// theirs: left, right and bottom.
+std::tuple<double, double, double> RoundArea(cairo_t *cr, const Chart &c, double top,
+                                             double legend_w, bool note, double width,
+                                             double height) {
+  const double right = width - (legend_w > 0 ? legend_w + 28 : 16);
+  double bottom = height - 12 - (note ? 16 : 0);
+  SetFont(cr, 14, true);
+  SetColor(cr, kInk);
+  if (!c.ytitle.empty()) DrawText(cr, c.ytitle, 14, (top + bottom) / 2, 0.5, 0, -M_PI / 2);
+  if (!c.xtitle.empty()) {
+    DrawText(cr, c.xtitle, (16 + right) / 2, bottom, 0.5, 1);
+    bottom -= 24;
+  }
+  return {c.ytitle.empty() ? 16.0 : 36.0, right, bottom};
+}
 
 void DrawPie(cairo_t *cr, const Chart &c, double width, double height) {
   const int n = c.rows;
@@ -64,16 +84,7 @@ void DrawPie(cairo_t *cr, const Chart &c, double width, double height) {
     if (!note.empty()) note += "; ";
     note += LeftOutNote(not_finite, "too large");
   }
-  const double right = width - (legend_w > 0 ? legend_w + 28 : 16);
-  double bottom = height - 12 - (note.empty() ? 0 : 16);
-  SetFont(cr, 14, true);
-  SetColor(cr, kInk);
-  if (!c.ytitle.empty()) DrawText(cr, c.ytitle, 14, (top + bottom) / 2, 0.5, 0, -M_PI / 2);
-  if (!c.xtitle.empty()) {
-    DrawText(cr, c.xtitle, (16 + right) / 2, bottom, 0.5, 1);
-    bottom -= 24;
-  }
-  const double left = c.ytitle.empty() ? 16 : 36;
+  const auto [left, right, bottom] = RoundArea(cr, c, top, legend_w, !note.empty(), width, height);
   // Slice labels: the label (or number) and the percentage.
   std::vector<std::string> texts(n);
   double label_w = 0;
@@ -212,16 +223,7 @@ void DrawPolar(cairo_t *cr, const Chart &c, double width, double height) {
   const std::vector<LegendItem> legend = SeriesLegend(c, m, markers, joined);
   const double legend_w = LegendWidth(cr, legend);
   const std::string note = LeftOutNote(left_out, "< 0");
-  const double right = width - (legend_w > 0 ? legend_w + 28 : 16);
-  double bottom = height - 12 - (note.empty() ? 0 : 16);
-  SetFont(cr, 14, true);
-  SetColor(cr, kInk);
-  if (!c.ytitle.empty()) DrawText(cr, c.ytitle, 14, (top + bottom) / 2, 0.5, 0, -M_PI / 2);
-  if (!c.xtitle.empty()) {
-    DrawText(cr, c.xtitle, (16 + right) / 2, bottom, 0.5, 1);
-    bottom -= 24;
-  }
-  const double left = c.ytitle.empty() ? 16 : 36;
+  const auto [left, right, bottom] = RoundArea(cr, c, top, legend_w, !note.empty(), width, height);
   const double cx = std::round((left + right) / 2), cy = std::round((top + bottom) / 2);
   const double R = std::max(10.0, std::min((right - left) / 2 - 60, (bottom - top) / 2 - 24));
   auto angle = [&](int j) { return -M_PI / 2 + 2 * M_PI * j / std::max(n, 1); };
