@@ -517,31 +517,19 @@ TEST_F(SqlFilterTest, SelectExamples) {
 
 TEST_F(SqlFilterTest, ProjectionThatWouldNotFitLeavesTheBlock) {
   const std::string data = Block("ab{TAB}c{CR}{LF}de{TAB}f{CR}{LF}");
-  {
+  const struct {
+    const char *select, *order, *where;
+  } too_long[] = {
+      {"1,1", "", ""},
+      {"1,1", "1 desc", ""},  // with only the order stage before the projection
+      {"1,1,1", "1 desc", "2>'a'"},  // with the where stage too
+  };
+  for (const auto &c : too_long) {
     GuardedBuffer exact = GuardedBuffer::WithRoom(data, 0);
-    char order[] = "";
+    std::string order = c.order;
     log_.clear();
-    EXPECT_EQ(ZAVSQLFILTER_C(exact.data(), exact.size(), "1,1", order, "", "", ""), 0);
-    EXPECT_EQ(log_.texts(), Strings{"result does not fit in buffer"});
-    EXPECT_EQ(exact.text(), data);
-    EXPECT_TRUE(exact.GuardIntact());
-  }
-  {
-    // With only the order stage before the projection: nothing changed.
-    GuardedBuffer exact = GuardedBuffer::WithRoom(data, 0);
-    char order[] = "1 desc";
-    log_.clear();
-    EXPECT_EQ(ZAVSQLFILTER_C(exact.data(), exact.size(), "1,1", order, "", "", ""), 0);
-    EXPECT_EQ(log_.texts(), Strings{"result does not fit in buffer"});
-    EXPECT_EQ(exact.text(), data);
-    EXPECT_TRUE(exact.GuardIntact());
-  }
-  {
-    // With the where stage: still nothing changed.
-    GuardedBuffer exact = GuardedBuffer::WithRoom(data, 0);
-    char order[] = "1 desc";
-    log_.clear();
-    EXPECT_EQ(ZAVSQLFILTER_C(exact.data(), exact.size(), "1,1,1", order, "2>'a'", "", ""), 0);
+    EXPECT_EQ(ZAVSQLFILTER_C(exact.data(), exact.size(), c.select, order.data(), c.where, "", ""), 0)
+        << c.select << " / " << c.order << " / " << c.where;
     EXPECT_EQ(log_.texts(), Strings{"result does not fit in buffer"});
     EXPECT_EQ(exact.text(), data);
     EXPECT_TRUE(exact.GuardIntact());
