@@ -48,3 +48,26 @@ bench_table() {
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+# Times "-n NAME COMMAND" pairs, zav's among them, with hyperfine in one run;
+# prints each mean and its ratio to zav's, then the fastest peer's ratio.
+#   time_against_peers LABEL -n zav CMD -n PEER CMD ...
+time_against_peers() {
+  local label=$1 csv name mean zav_mean fastest= fastest_name=
+  shift
+  csv=$(mktemp)
+  hyperfine --style basic --warmup 1 --min-runs 5 --export-csv "$csv" "$@" >"$csv.log" 2>&1 ||
+    { cat "$csv.log" >&2; rm -f "$csv" "$csv.log"; exit 1; }
+  # command,mean,stddev,median,user,system,min,max
+  zav_mean=$(awk -F, '$1 == "zav" { print $2 }' "$csv")
+  printf '%-10s %10s %14s\n' "$label" "mean (s)" "time / zav's"
+  while IFS=, read -r name mean _; do
+    [ "$name" = command ] && continue
+    printf '%-10s %10.4f %14s\n' "$name" "$mean" "$(ratio "$mean" "$zav_mean")"
+    if [ "$name" != zav ] && { [ -z "$fastest" ] || awk -v a="$mean" -v b="$fastest" 'BEGIN { exit !(a < b) }'; }; then
+      fastest=$mean fastest_name=$name
+    fi
+  done <"$csv"
+  rm -f "$csv" "$csv.log"
+  echo "$label: fastest peer $fastest_name, $(ratio "$fastest" "$zav_mean") x zav's time (target: 2 or more)"
+}

@@ -90,22 +90,11 @@ check() {
 }
 
 fastest_ratio() {  # task: times every command, prints the ratios
-  local task=$1 name args=() mean zav_mean fastest= fastest_name=
+  local task=$1 name args=()
   shift
   args=(-n zav "${cmd[$task,zav]}")
   for name in "$@"; do args+=(-n "$name" "${cmd[$task,$name]}"); done
-  hyperfine --style basic --warmup 1 --min-runs 5 --export-csv "$work/$task.csv" "${args[@]}" \
-    >"$work/$task.log" 2>&1 || { cat "$work/$task.log" >&2; exit 1; }
-  zav_mean=$(awk -F, '$1 == "zav" { print $2 }' "$work/$task.csv")
-  printf '%-10s %10s %14s\n' "$task" "mean (s)" "time / zav's"
-  while IFS=, read -r name mean _; do
-    [ "$name" = command ] && continue
-    printf '%-10s %10.4f %14s\n' "$name" "$mean" "$(ratio "$mean" "$zav_mean")"
-    if [ "$name" != zav ] && { [ -z "$fastest" ] || awk -v a="$mean" -v b="$fastest" 'BEGIN { exit !(a < b) }'; }; then
-      fastest=$mean fastest_name=$name
-    fi
-  done <"$work/$task.csv"
-  echo "$task: fastest peer $fastest_name, $(ratio "$fastest" "$zav_mean") x zav's time (target: 2 or more)"
+  time_against_peers "$task" "${args[@]}"
 }
 
 check query "$key_query" "${peers_query[@]}"

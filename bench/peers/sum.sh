@@ -42,21 +42,7 @@ echo "file: $rows rows, $size bytes; every tool prints the sum $expected"
 
 args=()
 for i in "${!names[@]}"; do args+=(-n "${names[$i]}" "${commands[$i]}"); done
-hyperfine --style basic --warmup 1 --min-runs 5 --export-csv "$work/times.csv" "${args[@]}" \
-  >"$work/hyperfine.log" 2>&1 || { cat "$work/hyperfine.log" >&2; exit 1; }
-
-# command,mean,stddev,median,user,system,min,max
-zav_mean=$(awk -F, '$1 == "zav" { print $2 }' "$work/times.csv")
-printf '%-10s %10s %14s\n' tool "mean (s)" "time / zav's"
-fastest=
-while IFS=, read -r name mean _; do
-  [ "$name" = command ] && continue
-  printf '%-10s %10.4f %14s\n' "$name" "$mean" "$(ratio "$mean" "$zav_mean")"
-  if [ "$name" != zav ] && { [ -z "$fastest" ] || awk -v a="$mean" -v b="$fastest" 'BEGIN { exit !(a < b) }'; }; then
-    fastest=$mean fastest_name=$name
-  fi
-done <"$work/times.csv"
-echo "fastest peer: $fastest_name, $(ratio "$fastest" "$zav_mean") x zav's time (target: 2 or more)"
+time_against_peers sum "${args[@]}"
 
 /usr/bin/time -v "$ZAV" sum --cols 4:4 "$file" >/dev/null 2>"$work/time.log"
 rss_kb=$(awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }' "$work/time.log")
