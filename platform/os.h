@@ -50,6 +50,13 @@ void UnloadModule(void *module);
 // The message box shown when the host has set no hook; returns the button.
 int16_t ShowMessage(const char *text, const char *caption, uint32_t style);
 
+// ---- cursors (Windows only) ---------------------------------------------------
+
+// The system's cursor handles, opaque here.
+void *SystemCursor(int id);             // a cursor of the system's set
+void *ShowSystemCursor(void *cursor);   // returns the cursor shown before
+void *ShownSystemCursor();
+
 }  // namespace zav::os
 
 #endif  // ZAV_PLATFORM_OS_H

@@ -61,7 +61,6 @@ void FreeData(Slot &s) {
 constexpr uint32_t kSlots = 65536;  // slot 0 stays unused: handle 0 is "none"
 
 struct Table {
-  std::mutex mutex;
   Slot slots[kSlots];
   uint32_t next = 1;
   int live = 0;
@@ -77,6 +76,13 @@ Table g_table;
 static_assert(std::is_trivially_destructible_v<Table>);
 
 Table &table() { return g_table; }
+
+// The table's lock, apart from it: a std::mutex is not trivially
+// destructible everywhere (winpthreads), and it is never destroyed either.
+std::mutex &table_mutex() {
+  static std::mutex *const m = new std::mutex;
+  return *m;
+}
 
 // True when the test switch says this call must fail.
 bool InjectFailure(Table &t) {
@@ -94,7 +100,7 @@ Slot *Find(Table &t, HGLOBAL h) {
 
 HGLOBAL GlobalAlloc(UINT /*flags*/, DWORD bytes) {
   Table &t = table();
-  std::lock_guard<std::mutex> guard(t.mutex);
+  std::lock_guard<std::mutex> guard(table_mutex());
   if (InjectFailure(t)) return 0;
   uint32_t h = t.next;
   for (uint32_t tried = 0; tried < kSlots - 1; ++tried) {
@@ -118,7 +124,7 @@ HGLOBAL GlobalAlloc(UINT /*flags*/, DWORD bytes) {
 
 HGLOBAL GlobalReAlloc(HGLOBAL h, DWORD bytes, UINT /*flags*/) {
   Table &t = table();
-  std::lock_guard<std::mutex> guard(t.mutex);
+  std::lock_guard<std::mutex> guard(table_mutex());
   Slot *s = Find(t, h);
   if (s == nullptr) return 0;
   if (InjectFailure(t)) return 0;
@@ -157,7 +163,7 @@ HGLOBAL GlobalReAlloc(HGLOBAL h, DWORD bytes, UINT /*flags*/) {
 
 void *GlobalLock(HGLOBAL h) {
   Table &t = table();
-  std::lock_guard<std::mutex> guard(t.mutex);
+  std::lock_guard<std::mutex> guard(table_mutex());
   Slot *s = Find(t, h);
   if (s == nullptr) return nullptr;
   ++s->locks;
@@ -166,7 +172,7 @@ void *GlobalLock(HGLOBAL h) {
 
 BOOL GlobalUnlock(HGLOBAL h) {
   Table &t = table();
-  std::lock_guard<std::mutex> guard(t.mutex);
+  std::lock_guard<std::mutex> guard(table_mutex());
   Slot *s = Find(t, h);
   if (s == nullptr || s->locks == 0) return 0;
   return static_cast<BOOL>(--s->locks != 0);
@@ -174,7 +180,7 @@ BOOL GlobalUnlock(HGLOBAL h) {
 
 HGLOBAL GlobalFree(HGLOBAL h) {
   Table &t = table();
-  std::lock_guard<std::mutex> guard(t.mutex);
+  std::lock_guard<std::mutex> guard(table_mutex());
   Slot *s = Find(t, h);
   if (s == nullptr) return h;
   FreeData(*s);
@@ -185,7 +191,7 @@ HGLOBAL GlobalFree(HGLOBAL h) {
 
 DWORD GlobalSize(HGLOBAL h) {
   Table &t = table();
-  std::lock_guard<std::mutex> guard(t.mutex);
+  std::lock_guard<std::mutex> guard(table_mutex());
   Slot *s = Find(t, h);
   return s == nullptr ? 0 : s->size;
 }
@@ -194,25 +200,25 @@ namespace zav::testing {
 
 void FailAllocation(int n) {
   Table &t = table();
-  std::lock_guard<std::mutex> guard(t.mutex);
+  std::lock_guard<std::mutex> guard(table_mutex());
   t.fail_countdown = n;
 }
 
 int AllocationCalls() {
   Table &t = table();
-  std::lock_guard<std::mutex> guard(t.mutex);
+  std::lock_guard<std::mutex> guard(table_mutex());
   return t.calls;
 }
 
 void ResetAllocationCalls() {
   Table &t = table();
-  std::lock_guard<std::mutex> guard(t.mutex);
+  std::lock_guard<std::mutex> guard(table_mutex());
   t.calls = 0;
 }
 
 int LiveBlocks() {
   Table &t = table();
-  std::lock_guard<std::mutex> guard(t.mutex);
+  std::lock_guard<std::mutex> guard(table_mutex());
   return t.live;
 }
 
