@@ -361,6 +361,56 @@ ZAVAPI int32_t ZAV3DPIECHART_C(char *lpBuf, int32_t size, char *range,
                                const char *YTitle, int16_t nColor,
                                const int16_t *ColorArr, const char *lpSep);
 
+/* ---- profile strings ------------------------------------------------------ */
+
+/* WIN.INI is the file named by ZAVLIB_WININI (default
+ * ~/.config/zavlib/win.ini). A private profile `file` named without a folder
+ * lives beside it ("WIN.INI" itself, in any case, is WIN.INI); a name with a
+ * folder is used as it stands. Section and key names match without regard to
+ * the case of ASCII letters; blanks around names and values are not part of
+ * them, and one pair of quotes around a value is dropped. Lines starting
+ * with ';' are comments. */
+
+/* Reads `entry` of `section` from `file` into `buf` (`length` bytes), or
+ * `defstr` (NULL: "") when the entry is missing. With a NULL or empty
+ * `entry`, `buf` receives the names of the section's keys joined by TAB.
+ * Returns the bytes copied, the zero not counted: a value cut to fit gives
+ * length - 1, a key list cut to fit length - 2. Never writes at or beyond
+ * buf + length; a NULL buf or a `length` of 0 or less writes nothing and
+ * returns 0. */
+ZAVAPI int32_t ZAVGETPRIPROFILE_C(const char *section, const char *entry,
+                                  const char *defstr, char *buf,
+                                  int16_t length, const char *file);
+
+/* Sets `entry` of `section` in `file` to `buf`, keeping the rest of the file
+ * (comments, order, other sections, its LF or CR LF line ends). A NULL `buf`
+ * deletes the entry, a NULL `entry` the whole section; a missing file or
+ * section is created. The file is replaced in one step, under a lock that
+ * other processes writing it take too. Returns 1, or 0 when the file cannot
+ * be written or the texts cannot be (NULL section, a line break in a text, an
+ * empty key, a key holding '=' or starting with '[' or ';'). */
+ZAVAPI int32_t ZAVWRIPRIPROFILE_C(const char *section, const char *entry,
+                                  const char *buf, const char *file);
+
+/* ZAVGETPRIPROFILE_C and ZAVWRIPRIPROFILE_C on WIN.INI. */
+ZAVAPI int32_t ZAVGETPROFILESTR_C(const char *section, const char *entry,
+                                  const char *defstr, char *buf,
+                                  int16_t length);
+ZAVAPI int32_t ZAVWRIPROFILESTR_C(const char *section, const char *entry,
+                                  const char *buf);
+
+/* ---- business days ---------------------------------------------------------- */
+
+/* The ordinal of the calendar day (day 1 = 1) on which business day IncDay
+ * falls, counting from a day 1 at week position BizDay: positions 1 to 5
+ * are business days, 6 and 7 are not, and a weekend after the last counted
+ * business day is not added. From position 1, 5 business days end on day 5
+ * and 6 on day 8; from position 6, 1 business day ends on day 3. Returns 0
+ * when IncDay is below 1, BizDay is outside 1 to 7, or the day would not fit
+ * in 32 signed bits (IncDay above 1533916891, or 1533916890 from positions
+ * 6 and 7). */
+ZAVAPI int32_t ZAVBIZTONORMALDAY_C(int16_t BizDay, int32_t IncDay);
+
 #ifdef __cplusplus
 }
 #endif

@@ -85,6 +85,30 @@ FARPROC GetProcAddress(HINSTANCE module, const char *name);
 // handle that is not loaded.
 BOOL FreeLibrary(HINSTANCE module);
 
+// ---- profiles ------------------------------------------------------------------
+
+// WIN.INI is the file named by ZAVLIB_WININI (default
+// ~/.config/zavlib/win.ini); a private profile named without a folder lives
+// beside it, a name with a folder is used as it stands, and a null name or
+// "WIN.INI" means WIN.INI. Section and key names match with ASCII letters
+// folded. A read never writes at or beyond buf + length (nothing at all for
+// a null buf or length 0): a null section lists the sections, a null key
+// the keys of the section, as names ended by zeros with a second zero at the
+// end; otherwise the value, or `def` when the key is missing. The result is
+// the bytes copied without the final zero: length - 1 for a value cut to
+// fit, length - 2 for a list cut to fit. A write keeps the rest of the file;
+// a null value deletes the key, a null key the section. It replaces the file
+// in one step under a lock shared with other processes, and returns FALSE
+// when the file cannot be written or the names cannot be (a line break in a
+// text, a key that is empty or holds '=').
+DWORD GetProfileString(const char *section, const char *key, const char *def, char *buf,
+                       DWORD length);
+BOOL WriteProfileString(const char *section, const char *key, const char *value);
+DWORD GetPrivateProfileString(const char *section, const char *key, const char *def, char *buf,
+                              DWORD length, const char *file);
+BOOL WritePrivateProfileString(const char *section, const char *key, const char *value,
+                               const char *file);
+
 namespace zav {
 
 // Held by every export for its whole run: one lock for the process.
