@@ -126,9 +126,10 @@ uint32_t CopyList(const std::vector<std::string_view> &names, char *buf, uint32_
   size_t at = 0;
   for (std::string_view name : names) {
     if (at + name.size() + 1 + 1 > length) {
-      // Room for what fits of this name and the two closing zeros.
-      const size_t n = length - 2 - at;
-      std::memcpy(buf + at, name.data(), n);
+      // What fits of this name before the two closing zeros; when nothing
+      // does, the zeros cut the name before it, as the system's list does.
+      const size_t n = length - 2 > at ? length - 2 - at : 0;
+      std::memcpy(buf + at, name.data(), n < name.size() ? n : name.size());
       buf[length - 2] = 0;
       buf[length - 1] = 0;
       return length - 2;
