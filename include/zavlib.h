@@ -58,6 +58,168 @@ typedef int16_t (*ZavMessageHook)(void *ctx, const char *text,
 /* Routes every message box through `hook` (NULL restores the default). */
 void ZavSetMessageHook(ZavMessageHook hook, void *ctx);
 
+/* A window handle at the boundary: the native HWND on Windows, an opaque
+ * handle of the headless window layer elsewhere. */
+typedef struct HWND__ *ZavHwnd;
+
+/* What a user is asked, by kind (the fields each kind fills):
+ *   ZAV_USER_DIALOG        a modal dialog is up: window (the dialog), name
+ *                          (its template). The hook may read the controls
+ *                          and act through the host API (ZavListBoxSetCurSel,
+ *                          ZavPressButton, ...); a dialog still open when the
+ *                          hook returns is cancelled. Result unused.
+ *   ZAV_USER_MENU          a popup menu: window (owner), menu (the same value
+ *                          for the same menu), x, y, item_count and items.
+ *                          Result: the chosen command id, 0 for none.
+ *   ZAV_USER_COLOR         the colour dialog: window (owner), color (in: the
+ *                          initial colour, 0x00BBGGRR; out: the chosen one).
+ *                          Result: nonzero confirms, 0 cancels.
+ *   ZAV_USER_HELP          help asked for: window, name (help file), command
+ *                          (HELP_* value), data. Result: nonzero = success.
+ *   ZAV_USER_DRIVER_SETUP  a printer driver's setup: window (parent), name
+ *                          (device), detail (port), orientation (current).
+ *                          Result: the orientation chosen (1 portrait,
+ *                          2 landscape), 0 = cancelled.
+ * Texts are valid during the call only. */
+enum {
+  ZAV_USER_DIALOG = 1,
+  ZAV_USER_MENU = 2,
+  ZAV_USER_COLOR = 3,
+  ZAV_USER_HELP = 4,
+  ZAV_USER_DRIVER_SETUP = 5
+};
+
+typedef struct ZavMenuItem {
+  uint32_t id;
+  const char *text;
+} ZavMenuItem;
+
+typedef struct ZavUserEvent {
+  int32_t kind;
+  ZavHwnd window;
+  const char *name;
+  const char *detail;
+  uintptr_t menu;
+  int32_t x, y;
+  int32_t item_count;
+  const ZavMenuItem *items;
+  uint32_t command;
+  uintptr_t data;
+  uint32_t color;
+  int32_t orientation;
+} ZavUserEvent;
+
+typedef int32_t (*ZavUserHook)(void *ctx, ZavUserEvent *event);
+
+/* Plays the user for modal interface on the headless window layer (posix):
+ * dialogs, popup menus, the colour dialog, help and a printer driver's
+ * setup call `hook` with what is up and take its result as the user's
+ * answer. The hook runs on the calling thread with no lock of the library
+ * held, so it may call back into the library. Without a hook dialogs close
+ * as cancelled, menus close with no choice, the colour dialog is cancelled
+ * and help fails. Windows shows its real interface and ignores the hook.
+ * NULL removes the hook. */
+void ZavSetUserHook(ZavUserHook hook, void *ctx);
+
+/* Asks the user hook as the library would (for modules the library loads,
+ * such as a printer driver showing its setup); 0 without a hook. */
+int32_t ZavAskUser(ZavUserEvent *event);
+
+/* ---- host window API ------------------------------------------------------
+ * Headless windows and controls for hosts and tests, and the state the
+ * window helpers change. Every function is safe on a handle that is no
+ * window (it does nothing and answers 0 or NULL). Windows belong to the
+ * thread that makes them; posted messages wait in that thread's queue until
+ * it pumps (ZavPumpMessages, ZavRunMessageLoop, or a loop of the library).
+ * Message numbers and parameters are those of Win32 (WM_COMMAND 0x111 with
+ * the id in the low word of wParam, WM_HSCROLL 0x114, WM_VSCROLL 0x115,
+ * WM_DESTROY 2, WM_QUIT 0x12). */
+
+typedef intptr_t (*ZavWndProc)(ZavHwnd hwnd, uint32_t msg, uintptr_t wParam,
+                               intptr_t lParam);
+
+/* A top-level window (or a child of `parent` when not NULL) of class
+ * `className` with its own procedure `proc` (NULL: default handling). Its
+ * instance is the host's (GWW_HINSTANCE answers 0x1000). It starts hidden,
+ * at 0,0 with three quarters of the screen's size, on top of the z-order,
+ * with both scroll bars hidden and ranged 0..100. */
+ZavHwnd ZavCreateWindow(const char *className, const char *title,
+                        ZavWndProc proc, ZavHwnd parent);
+/* Controls, children of `parent` with the control id `id`: a scroll-bar
+ * control (its own bar, range 0..0, shown), an edit control with `text`
+ * (editable), a button with `text` and style (BS_* value, 0 push button), a
+ * list box (unsorted, empty). */
+ZavHwnd ZavCreateScrollBar(ZavHwnd parent, int32_t id);
+ZavHwnd ZavCreateEdit(ZavHwnd parent, int32_t id, const char *text);
+ZavHwnd ZavCreateButton(ZavHwnd parent, int32_t id, const char *text,
+                        uint32_t style);
+ZavHwnd ZavCreateListBox(ZavHwnd parent, int32_t id);
+/* Destroys the window and its children (each gets WM_DESTROY); 1 when
+ * done. The handle is never valid again. */
+int32_t ZavDestroyWindow(ZavHwnd hwnd);
+int32_t ZavIsWindow(ZavHwnd hwnd);
+/* Installs `proc` as the window's procedure and returns the previous one
+ * (NULL for no window or a NULL proc, which is refused). */
+ZavWndProc ZavSetWindowProc(ZavHwnd hwnd, ZavWndProc proc);
+/* The default procedure, for a host procedure to pass messages on. */
+intptr_t ZavDefWindowProc(ZavHwnd hwnd, uint32_t msg, uintptr_t wParam,
+                          intptr_t lParam);
+intptr_t ZavSendMessage(ZavHwnd hwnd, uint32_t msg, uintptr_t wParam,
+                        intptr_t lParam);
+/* Queues the message for the window's thread (NULL hwnd: the calling
+ * thread); 1 when queued. */
+int32_t ZavPostMessage(ZavHwnd hwnd, uint32_t msg, uintptr_t wParam,
+                       intptr_t lParam);
+/* WM_QUIT with `code` for the calling thread, after what is queued. */
+void ZavPostQuitMessage(int32_t code);
+/* Dispatches every message waiting in the calling thread's queue and
+ * returns how many; a WM_QUIT stops it and stays queued. */
+int32_t ZavPumpMessages(void);
+/* Runs the calling thread's message loop until WM_QUIT and returns its
+ * code. Waits for messages posted from other threads. */
+int32_t ZavRunMessageLoop(void);
+/* The screen size the layer reports (1024 x 768 by default; 0 restores it). */
+void ZavSetScreenSize(int32_t width, int32_t height);
+
+/* Plays the user in a dialog: the control `id` of `dialog`, and pressing a
+ * button there (WM_COMMAND with the id, as a click sends it). */
+ZavHwnd ZavGetDlgItem(ZavHwnd dialog, int32_t id);
+int32_t ZavPressButton(ZavHwnd dialog, int32_t id);
+/* List boxes: the number of items, item `index` copied into `buf` (at most
+ * size - 1 bytes and a zero; returns its full length, -1 for no item), the
+ * selection (-1 for none), and moving selection and caret as a click does
+ * (the parent is told LBN_SELCHANGE). */
+int32_t ZavListBoxCount(ZavHwnd list);
+int32_t ZavListBoxText(ZavHwnd list, int32_t index, char *buf, int32_t size);
+int32_t ZavListBoxCurSel(ZavHwnd list);
+int32_t ZavListBoxSetCurSel(ZavHwnd list, int32_t index);
+
+typedef struct ZavScrollState {
+  int32_t min, max, pos;
+  int32_t visible;
+  int32_t arrows; /* 0 both enabled, 1 left/up disabled, 2 right/down, 3 both */
+} ZavScrollState;
+
+typedef struct ZavWindowState {
+  int32_t left, top, right, bottom; /* the window's rectangle on screen */
+  int32_t visible;
+  int32_t iconic;  /* minimised */
+  int32_t zoomed;  /* maximised */
+  int32_t topmost;
+  int32_t zorder;  /* place among its siblings, 0 = top */
+  uint32_t style;  /* window style bits: ES_READONLY 0x800 for an edit
+                      control, the BS_* type in the low 4 bits of a button */
+  int32_t readonly; /* an edit control that is read-only */
+  char class_name[64];
+  char title[256];
+} ZavWindowState;
+
+/* Reads bar 0 (horizontal), 1 (vertical) or 2 (a scroll-bar control's own)
+ * into `state`; 0 for no window or a bar it lacks. */
+int32_t ZavGetScrollState(ZavHwnd hwnd, int32_t bar, ZavScrollState *state);
+/* Reads the window's state into `state`; 0 for no window. */
+int32_t ZavGetWindowState(ZavHwnd hwnd, ZavWindowState *state);
+
 /* ---- library frame ------------------------------------------------------ */
 
 /* Version check against the library version 1: returns 1 when `ver` equals
