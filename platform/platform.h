@@ -326,6 +326,8 @@ int GetSystemMetrics(int index);  // screen 1024 x 768 unless the host sets it
 int GetWindowText(HWND hWnd, char *buf, int size);  // always zero-terminated
 BOOL SetWindowText(HWND hWnd, const char *text);
 int GetDlgCtrlID(HWND hWnd);
+// The class name as registered, always zero-terminated; 0 for no window.
+int GetClassName(HWND hWnd, char *buf, int size);
 
 // ---- messages ------------------------------------------------------------------
 
@@ -427,6 +429,13 @@ HMENU CreatePopupMenu();
 BOOL AppendMenu(HMENU menu, UINT flags, uintptr_t id, const char *text);
 BOOL DestroyMenu(HMENU menu);
 int GetMenuItemCount(HMENU menu);  // -1 for no menu
+constexpr UINT MF_BYCOMMAND = 0x0000;
+constexpr UINT MF_BYPOSITION = 0x0400;
+// The command id of the item at `pos`; (UINT)-1 for a separator or none.
+UINT GetMenuItemID(HMENU menu, int pos);
+// The item's text (by position or command), zero-terminated in `size`
+// bytes; returns its length, 0 for no item.
+int GetMenuString(HMENU menu, UINT item, char *buf, int size, UINT flags);
 // Shows the menu at x, y (screen) for `owner`; headless, the user hook
 // (UserEvent kMenu) answers the chosen command id or 0. A chosen item is
 // posted to `owner` as WM_COMMAND with its id. Returns FALSE for no menu or
