@@ -573,6 +573,115 @@ ZAVAPI int32_t ZAVWRIPROFILESTR_C(const char *section, const char *entry,
  * 6 and 7). */
 ZAVAPI int32_t ZAVBIZTONORMALDAY_C(int16_t BizDay, int32_t IncDay);
 
+/* ---- edit and button helpers -------------------------------------------- *
+ * None of them checks its window; each answers 1 whether or not it exists. */
+
+/* Hides the horizontal scroll bar of `hWnd` and sets its range to 0..0. */
+ZAVAPI int32_t ZAVEDITWORDWRAP_C(ZavHwnd hWnd);
+/* Makes the edit control read-only when the low 16 bits of `val` are not 0,
+ * editable when they are (65536 makes it editable). */
+ZAVAPI int32_t ZAVEDITPROTECT_C(ZavHwnd hWnd, int32_t val);
+/* Turns the button into a default push button / an automatic three-state
+ * check box, redrawn. */
+ZAVAPI int32_t ZAVDEFPUSHBUTTON_C(ZavHwnd hWnd);
+ZAVAPI int32_t ZAV3STATECHKBOX_C(ZavHwnd hWnd);
+/* An edit control's word-break procedure (the host installs it; the library
+ * never does). Shows the box "wordWrap" (no owner, no caption of its own, OK)
+ * on every call, then by `action`: 0 returns the first space at or left of
+ * CurPos, scanning while the position is above 0 (the stop position when
+ * none: 0, or CurPos when that is 0 or less); 1 the first space at or right
+ * of CurPos, scanning while below `size` (the stop position when none: size,
+ * or CurPos when at or beyond it); 2 returns 1 when CurPos holds a space,
+ * else 0; any other action 0. Only the space delimits, and only bytes 0 to
+ * size - 1 of lpText are ever read. */
+ZAVAPI int32_t WORDWRAPPROC(char *lpText, int16_t CurPos, int16_t size,
+                            int16_t action);
+
+/* ---- window, resource, scroll-bar, colour and help wrappers ------------- */
+
+/* Percentage of free resources (val: 0 system, 1 GDI, 2 USER; headless: the
+ * share of memory available) and free memory in bytes (capped 0xFFFFFFFF). */
+ZAVAPI int32_t ZAVFREESYSRESOURCE_C(int16_t val);
+ZAVAPI uint32_t ZAVFREESPACE_C(int16_t val);
+/* The first top-level window from the top with that class (without case)
+ * and title (exactly); NULL matches any; NULL when there is none. */
+ZAVAPI ZavHwnd ZAVFINDWINDOW_C(const char *ClassName, const char *Title);
+/* Shows the window normal, maximised or minimised; 1. */
+ZAVAPI int32_t ZAVNORMALWINDOW_C(ZavHwnd hWnd);
+ZAVAPI int32_t ZAVMAXWINDOW_C(ZavHwnd hWnd);
+ZAVAPI int32_t ZAVMINWINDOW_C(ZavHwnd hWnd);
+/* Makes the window topmost (never the reverse) keeping its place and size;
+ * brings it to the top of its z-order band; 1. */
+ZAVAPI int32_t ZAVWINALWAYSTOP_C(ZavHwnd hWnd);
+ZAVAPI int32_t ZAVBRINGWINDOWTOP_C(ZavHwnd hWnd);
+/* Nonzero when the window is minimised. */
+ZAVAPI int32_t ZAVISWINDOWICON_C(ZavHwnd hWnd);
+
+/* Scroll bars by `type`: 0 the window's horizontal bar, 1 its vertical bar,
+ * 2 `hWnd` is itself a scroll-bar control, 3 both bars (show, hide, enable
+ * and disable only). Any other type returns 0 and does nothing.
+ *   SETSCROLLRANGE: minimum = low 16 bits of Range, maximum = high 16 bits
+ *     (each signed); an empty range hides a window's bar. 1.
+ *   GETSCROLLRANGE: the maximum in the high and the minimum in the low 16
+ *     bits (not sign-extended): -5..10 gives 0x000AFFFB.
+ *   SETSCROLLPOS: types 0 and 1 send the window WM_HSCROLL / WM_VSCROLL with
+ *     wParam SB_THUMBPOSITION (4) and lParam the low 16 bits of pos, so that
+ *     its own procedure scrolls; type 2 sets the control's position. 1.
+ *   GETSCROLLPOS: the position, sign-extended from 16 bits.
+ *   ENABLE/DISABLE: both arrows enabled / disabled; SHOW/HIDE. 1. */
+ZAVAPI int32_t ZAVSETSCROLLRANGE_C(ZavHwnd hWnd, int32_t Range, int16_t type);
+ZAVAPI int32_t ZAVGETSCROLLRANGE_C(ZavHwnd hWnd, int16_t type);
+ZAVAPI int32_t ZAVSETSCROLLPOS_C(ZavHwnd hWnd, int32_t pos, int16_t type);
+ZAVAPI int32_t ZAVGETSCROLLPOS_C(ZavHwnd hWnd, int16_t type);
+ZAVAPI int32_t ZAVENABLESCROLL_C(ZavHwnd hWnd, int16_t type);
+ZAVAPI int32_t ZAVDISABLESCROLL_C(ZavHwnd hWnd, int16_t type);
+ZAVAPI int32_t ZAVSHOWSCROLL_C(ZavHwnd hWnd, int16_t type);
+ZAVAPI int32_t ZAVHIDESCROLL_C(ZavHwnd hWnd, int16_t type);
+
+/* The colour dialog owned by hWnd, starting at `clr` (0x00BBGGRR), sixteen
+ * white custom colours, no full open. Returns the colour chosen (top byte 0)
+ * or -1 when cancelled (headless: through the user hook, ZAV_USER_COLOR). */
+ZAVAPI int32_t ZAVCOLORDLG_C(ZavHwnd hWnd, uint32_t clr);
+
+/* Help on the file Path: its search dialog (HELP_PARTIALKEY 0x105 with an
+ * empty key), help on help (HELP_HELPONHELP 4, empty file), its contents
+ * (HELP_CONTENTS 3), closing it (HELP_QUIT 2). Nonzero on success (headless:
+ * the user hook's answer to ZAV_USER_HELP; failure without a hook). */
+ZAVAPI int32_t ZAVWINHELPONSEARCH_C(ZavHwnd hWnd, const char *Path);
+ZAVAPI int32_t ZAVWINHELPONHELP_C(ZavHwnd hWnd);
+ZAVAPI int32_t ZAVWINHELPCONTENT_C(ZavHwnd hWnd, const char *Path);
+ZAVAPI int32_t ZAVWINHELPCLOSE_C(ZavHwnd hWnd, const char *Path);
+
+/* ---- floating menu and subclassing ---------------------------------------- */
+
+/* Shows the floating popup menu ("Ellipse" 100, "Rect" 101, "Round" 102; one
+ * menu, made on the first call and shown again by every later one) at
+ * screen position 100,100 for hWnd; the item chosen reaches hWnd as a posted
+ * WM_COMMAND with its id. lpData and size are not used. 1. */
+ZAVAPI int32_t ZAVFLOATMENU_C(ZavHwnd hWnd, char *lpData, int32_t size);
+/* Runs the calling thread's message loop, dispatching every message of its
+ * windows (after making a hidden window of a class named after hWnd's
+ * instance in decimal), until a WM_QUIT arrives: posted by the host, or by
+ * MENUWINPROC when a window it serves is destroyed. Only then installs
+ * MENUWINPROC as hWnd's procedure, keeping the one it replaces. The
+ * library is free to be called from the procedures the loop dispatches.
+ * A handle that is no window: nothing is done. 1. */
+ZAVAPI int32_t ZAVSUBCLASSWINDOW_C(ZavHwnd hWnd);
+/* Puts back the procedure that the last subclassing replaced (nothing when
+ * there was none: a null procedure is never installed). 1. */
+ZAVAPI int32_t ZAVCLOSESUBCLASS_C(ZavHwnd hWnd);
+/* The subclassing procedure: WM_DESTROY posts WM_QUIT; WM_COMMAND 100, 101
+ * or 102 shows "trap message" (caption "work ???", MB_OK, owned by hWnd);
+ * every message, those included, is then passed on to the replaced
+ * procedure and its result returned (default handling before any
+ * subclassing). */
+ZAVAPI int32_t MENUWINPROC(ZavHwnd hWnd, uint16_t message, uint16_t wParam,
+                           int32_t lParam);
+
+/* Ordinal 40: a stub kept so that every export keeps its ordinal; does
+ * nothing and returns 0. */
+ZAVAPI int32_t ___EXPORTEDSTUB(void);
+
 #ifdef __cplusplus
 }
 #endif

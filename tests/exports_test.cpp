@@ -64,6 +64,15 @@ std::vector<Ordinal> ReadOrdinals() {
   return out;
 }
 
+std::vector<std::string> ReadHostApi() {
+  std::vector<std::string> out;
+  std::ifstream in(ZAV_HOST_API_FILE);
+  EXPECT_TRUE(in.good()) << ZAV_HOST_API_FILE;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] != '#') out.push_back(line);
+  return out;
+}
+
 TEST(ExportTableTest, OrdinalTableIsWellFormed) {
   const std::vector<Ordinal> table = ReadOrdinals();
   ASSERT_FALSE(table.empty());
@@ -74,15 +83,21 @@ TEST(ExportTableTest, OrdinalTableIsWellFormed) {
     previous = o.ordinal;
     EXPECT_GE(o.ordinal, 1);
     EXPECT_LE(o.ordinal, 68);
-    EXPECT_NE(o.ordinal, 40) << "ordinal 40 carries none of the library's functions";
+    if (o.ordinal == 40) {
+      EXPECT_EQ(o.name, "___EXPORTEDSTUB") << "ordinal 40 carries none of the library's functions";
+    }
     EXPECT_TRUE(o.resident == "yes" || o.resident == "no") << o.name;
     EXPECT_TRUE(names.insert(o.name).second) << o.name;
   }
 }
 
 TEST(ExportTableTest, SharedLibraryExportsExactlyTheTable) {
-  std::set<std::string> want = {"ZavSetMessageHook"};
+  std::set<std::string> want;
   for (const Ordinal &o : ReadOrdinals()) want.insert(o.name);
+  for (const std::string &name : ReadHostApi()) {
+    EXPECT_EQ(name.rfind("Zav", 0), 0u) << name << ": the host API is named Zav...";
+    EXPECT_TRUE(want.insert(name).second) << name;
+  }
   const std::set<std::string> got =
       SymbolNames(RunLines(std::string("nm -D --defined-only '") + ZAV_SHARED_LIBRARY + "'"));
   EXPECT_EQ(got, want);
@@ -94,7 +109,8 @@ TEST(ExportTableTest, EveryExportIsDeclaredInThePublicHeader) {
   header << in.rdbuf();
   for (const Ordinal &o : ReadOrdinals())
     EXPECT_NE(header.str().find(" " + o.name + "("), std::string::npos) << o.name;
-  EXPECT_NE(header.str().find("ZavSetMessageHook("), std::string::npos);
+  for (const std::string &name : ReadHostApi())
+    EXPECT_NE(header.str().find(" " + name + "("), std::string::npos) << name;
 }
 
 TEST(ExportTableTest, NoLocaleDependentConversionIsImported) {
