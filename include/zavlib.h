@@ -561,6 +561,54 @@ ZAVAPI int32_t ZAVGETPROFILESTR_C(const char *section, const char *entry,
 ZAVAPI int32_t ZAVWRIPROFILESTR_C(const char *section, const char *entry,
                                   const char *buf);
 
+/* ---- printer selection dialog ---------------------------------------------- */
+
+/* Shows the modal dialog "Print" (template ZavPrintDlg) over hWnd: the
+ * printers of WIN.INI's section "devices" listed as "NAME on PORT" (the
+ * port's last character dropped), the default printer of "windows" /
+ * "device" selected. Setup opens the setup of the printer at the list's
+ * caret: its driver DRIVER.DRV (a module found by the ZAVLIB_MODULE_PATH
+ * rules) is called at ExtDeviceMode with mode 7. OK writes that printer to
+ * "windows" / "device" as "NAME,DRIVER,PORT"; Cancel writes nothing.
+ * Returns 1 when the driver setup was confirmed during this dialog with
+ * portrait last, 2 when confirmed with another orientation, 0 when it never
+ * was, whether the dialog ended with OK or Cancel. At most ten threads can
+ * have the dialog open at once: the eleventh gets a working dialog whose
+ * Setup records nothing, and 0. No lock of the library is held while the
+ * dialog runs, so the host's hooks may call the library. `mode` is not
+ * used. Headless, the user hook plays the user (ZAV_USER_DIALOG with the
+ * name "ZavPrintDlg"). */
+ZAVAPI int32_t ZAVPRINTSETUPDLG_C(ZavHwnd hWnd, int32_t mode);
+
+/* The dialog procedure of ZavPrintDlg (WM_INITDIALOG centres the dialog
+ * over the last owner passed on this thread and fills the list; WM_COMMAND
+ * 1 OK, 2 Cancel, 3 Setup). Always 0. */
+ZAVAPI uint32_t ZAVPRINT(ZavHwnd hWnd, uint32_t Msg, uint16_t wParam,
+                         int32_t lParam);
+
+/* A printer driver module exports ExtDeviceMode of this shape. The dialog
+ * passes its window, the driver's module handle, a zeroed DEVMODE for the
+ * result, the printer and port names, a zeroed DEVMODE as input, a NULL
+ * profile (WIN.INI) and the mode 7 (DM_UPDATE 1 | DM_COPY 2 | DM_PROMPT 4).
+ * It counts on IDOK (1) for a confirmed setup, with dmOrientation of the
+ * result then 1 (portrait) or 2 (landscape). Headless, a driver shows its
+ * setup by asking the user hook (ZavAskUser, ZAV_USER_DRIVER_SETUP). */
+typedef struct ZavDevMode {
+  char dmDeviceName[32];
+  uint16_t dmSpecVersion, dmDriverVersion, dmSize, dmDriverExtra;
+  uint32_t dmFields;
+  int16_t dmOrientation, dmPaperSize, dmPaperLength, dmPaperWidth;
+  int16_t dmScale, dmCopies, dmDefaultSource, dmPrintQuality;
+  int16_t dmColor, dmDuplex, dmYResolution, dmTTOption;
+} ZavDevMode; /* 68 bytes */
+typedef int16_t(ZAVAPI *ZavExtDeviceMode)(ZavHwnd hWnd, uint16_t hDriver,
+                                          ZavDevMode *lpdmOutput,
+                                          const char *lpszDevice,
+                                          const char *lpszPort,
+                                          ZavDevMode *lpdmInput,
+                                          const char *lpszProfile,
+                                          uint16_t fwMode);
+
 /* ---- business days ---------------------------------------------------------- */
 
 /* The ordinal of the calendar day (day 1 = 1) on which business day IncDay
