@@ -111,7 +111,7 @@ std::string_view Unquote(std::string_view v) {
 // A value into buf: cut to length - 1 bytes, always ended by a zero.
 uint32_t CopyValue(std::string_view v, char *buf, uint32_t length) {
   const size_t n = v.size() < length - 1 ? v.size() : length - 1;
-  std::memcpy(buf, v.data(), n);
+  if (n > 0) std::memcpy(buf, v.data(), n);
   buf[n] = 0;
   return static_cast<uint32_t>(n);
 }
@@ -129,12 +129,12 @@ uint32_t CopyList(const std::vector<std::string_view> &names, char *buf, uint32_
       // What fits of this name before the two closing zeros; when nothing
       // does, the zeros cut the name before it, as the system's list does.
       const size_t n = length - 2 > at ? length - 2 - at : 0;
-      std::memcpy(buf + at, name.data(), n < name.size() ? n : name.size());
+      if (n > 0 && !name.empty()) std::memcpy(buf + at, name.data(), n < name.size() ? n : name.size());
       buf[length - 2] = 0;
       buf[length - 1] = 0;
       return length - 2;
     }
-    std::memcpy(buf + at, name.data(), name.size());
+    if (!name.empty()) std::memcpy(buf + at, name.data(), name.size());
     at += name.size();
     buf[at++] = 0;
   }
