@@ -128,6 +128,7 @@ class PrintDlgTest : public ::testing::Test {
     driver_ = std::make_unique<Driver>();
     ASSERT_TRUE(driver_->loaded()) << "no stand-in driver in " << ZAV_DRIVER_DIR;
     modules_ = zav::testing::LoadedModules();
+    blocks_ = zav::testing::LiveBlocks();
     owner_ = ZavCreateWindow("HostFrame", "Host", nullptr, nullptr);
     ZavSetUserHook(&User::Hook, &user_);
   }
@@ -135,6 +136,7 @@ class PrintDlgTest : public ::testing::Test {
     ZavSetUserHook(nullptr, nullptr);
     ZavDestroyWindow(owner_);
     EXPECT_EQ(zav::testing::LoadedModules(), modules_) << "a driver was left loaded";
+    EXPECT_EQ(zav::testing::LiveBlocks(), blocks_) << "a block was left alive";
     driver_.reset();
     unsetenv("ZAVLIB_MODULE_PATH");
     unsetenv("ZAVLIB_WININI");
@@ -166,6 +168,7 @@ class PrintDlgTest : public ::testing::Test {
   fs::path dir_, win_ini_;
   std::unique_ptr<Driver> driver_;
   int modules_ = 0;
+  int blocks_ = 0;
   ZavHwnd owner_ = nullptr;
   User user_;
 };
@@ -318,6 +321,34 @@ TEST_F(PrintDlgTest, WithoutAHookTheDialogIsCancelled) {
   ZavSetUserHook(nullptr, nullptr);
   EXPECT_EQ(ZAVPRINTSETUPDLG_C(owner_, 0), 0);
   EXPECT_EQ(Ini(), kThreePrinters);
+}
+
+// Names and values longer than the dialog's buffers are cut to them: the
+// list item to 299 bytes, the printer name passed to the driver to 299, the
+// "device" entry to 399.
+TEST_F(PrintDlgTest, LongNamesAndValuesAreCutToTheBuffers) {
+  const std::string name(350, 'N'), ports(340, 'P');
+  WriteIni("[devices]\n" + name + "=ZAVDRV," + ports + "\n");
+  user_.answers = {1};
+  user_.dialogs = {Act(-1, 1, kOk)};
+  EXPECT_EQ(ZAVPRINTSETUPDLG_C(owner_, 0), 1);
+  ASSERT_EQ(user_.seen.at(0).items.size(), 1u);
+  EXPECT_EQ(user_.seen[0].items[0], name.substr(0, 299));
+  ASSERT_EQ(user_.setups.size(), 1u);
+  EXPECT_EQ(user_.setups[0], name.substr(0, 299) + "|" + ports.substr(0, 298) + "|1");
+  EXPECT_EQ(Device(), (name.substr(0, 299) + ",ZAVDRV," + ports).substr(0, 399));
+}
+
+TEST_F(PrintDlgTest, NoMemoryForTheListLeavesItEmpty) {
+  WriteIni(kThreePrinters);
+  user_.answers = {1};
+  user_.dialogs = {Act(-1, 1, kCancel)};
+  zav::testing::FailAllocation(1);
+  EXPECT_EQ(ZAVPRINTSETUPDLG_C(owner_, 0), 0);
+  zav::testing::FailAllocation(0);
+  EXPECT_TRUE(user_.seen.at(0).items.empty());
+  EXPECT_TRUE(user_.setups.empty());  // no record was claimed
+  EXPECT_EQ(zav::testing::LiveBlocks(), blocks_);
 }
 
 // Ten threads hold the dialog open; an eleventh gets a working dialog whose
