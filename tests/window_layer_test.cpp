@@ -232,3 +232,49 @@ TEST(TaskTest, QuitComesAfterWhatIsQueued) {
 
 }  // namespace
 }  // namespace zav::test
+
+namespace zav::test {
+namespace {
+
+TEST(AskUserTest, DriverSetupRoundTripsThroughTheHook) {
+  ZavUserEvent e{};
+  e.kind = ZAV_USER_DRIVER_SETUP;
+  e.name = "Office Printer";
+  e.detail = "LPT1:";
+  e.orientation = 1;
+  EXPECT_EQ(ZavAskUser(&e), 0) << "no user: cancelled";
+  ScriptedUser user;
+  user.act = [](ZavUserEvent &ev) -> int32_t {
+    ev.orientation = 2;
+    return ev.kind == ZAV_USER_DRIVER_SETUP ? 2 : 0;
+  };
+  EXPECT_EQ(ZavAskUser(&e), 2);
+  EXPECT_EQ(e.orientation, 2);
+  ASSERT_EQ(user.asked.size(), 1u);
+  EXPECT_EQ(user.asked[0].name, "Office Printer");
+  EXPECT_EQ(user.asked[0].detail, "LPT1:");
+  EXPECT_EQ(ZavAskUser(nullptr), 0);
+}
+
+TEST(PlacementTest, ChildrenSitInTheirParentAndMetricsFollowTheScreen) {
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 768);
+  OwnedWindow parent{ZavCreateWindow("PlaceHost", "", nullptr, nullptr)};
+  OwnedWindow child{ZavCreateWindow("PlaceHost", "", nullptr, parent)};
+  ASSERT_TRUE(MoveWindow(parent, 100, 50, 400, 300, 1));
+  ASSERT_TRUE(MoveWindow(child, 10, 20, 30, 40, 1));
+  RECT r{};
+  ASSERT_TRUE(GetWindowRect(child, &r));
+  EXPECT_EQ(r.left, 110);
+  EXPECT_EQ(r.top, 70);
+  EXPECT_EQ(r.right, 140);
+  EXPECT_EQ(r.bottom, 110);
+  EXPECT_FALSE(GetWindowRect(nullptr, &r));
+  ZavSetScreenSize(800, 600);
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 800);
+  ZavSetScreenSize(0, 0);
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 768);
+}
+
+}  // namespace
+}  // namespace zav::test
