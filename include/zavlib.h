@@ -21,8 +21,11 @@
  * Failures: an operation that cannot proceed shows a message (below) and
  *   returns 0 (0.0 for the aggregates, or the value its contract names).
  *   "memory error" (caption "error") reports an allocation that failed.
- * Threads: every export takes one process-wide lock for its whole run, so
- *   calls from several threads are serialised.
+ * Threads: every table export takes one process-wide lock for its whole
+ *   run, so calls from several threads are serialised. The window helpers
+ *   take no such lock: they may run a message loop, a dialog, a menu or a
+ *   host hook, from which the host's procedures may call the library again;
+ *   the window layer and the helpers' shared state guard themselves.
  *
  * Host hooks
  * ----------

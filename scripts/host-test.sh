@@ -46,6 +46,12 @@ buffer: 42.500000
 message: Start Row bigger than End Row (caption none, style 0)
 bad range gives 0.00, table kept: yes
 messages: 1
+scroll range: -5..10
+window procedure scrolled to: 7
+edit read-only: yes
+menu command: 101
+colour dialog cancelled: yes
+window gone: yes
 OUT
 }
 
