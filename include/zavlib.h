@@ -538,7 +538,8 @@ ZAVAPI int32_t ZAV3DPIECHART_C(char *lpBuf, int32_t size, char *range,
 
 /* Reads `entry` of `section` from `file` into `buf` (`length` bytes), or
  * `defstr` (NULL: "") when the entry is missing. With a NULL or empty
- * `entry`, `buf` receives the names of the section's keys joined by TAB.
+ * `entry`, `buf` receives the names of the section's keys joined by TAB (with
+ * a NULL `section` too, the names of the sections).
  * Returns the bytes copied, the zero not counted: a value cut to fit gives
  * length - 1, a key list cut to fit length - 2. Never writes at or beyond
  * buf + length; a NULL buf or a `length` of 0 or less writes nothing and

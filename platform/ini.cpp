@@ -129,7 +129,8 @@ uint32_t CopyList(const std::vector<std::string_view> &names, char *buf, uint32_
       // What fits of this name before the two closing zeros; when nothing
       // does, the zeros cut the name before it, as the system's list does.
       const size_t n = length - 2 > at ? length - 2 - at : 0;
-      if (n > 0 && !name.empty()) std::memcpy(buf + at, name.data(), n < name.size() ? n : name.size());
+      if (n > 0 && !name.empty())
+        std::memcpy(buf + at, name.data(), n < name.size() ? n : name.size());
       buf[length - 2] = 0;
       buf[length - 1] = 0;
       return length - 2;
@@ -194,7 +195,8 @@ uint32_t Read(std::string_view text, const char *section, const char *key, const
   if (buf == nullptr || length == 0) return 0;
   if (section == nullptr) return CopyList(Sections(text), buf, length);
   if (key == nullptr) return CopyList(Keys(text, section), buf, length);
-  if (const std::optional<std::string_view> v = Find(text, section, key)) return CopyValue(*v, buf, length);
+  if (const std::optional<std::string_view> v = Find(text, section, key))
+    return CopyValue(*v, buf, length);
   std::string_view d = def != nullptr ? std::string_view(def) : std::string_view();
   while (!d.empty() && d.back() == ' ') d.remove_suffix(1);
   return CopyValue(d, buf, length);

@@ -1,10 +1,11 @@
 // Business days against the day-by-day count: walk calendar days from day 1
 // at week position BizDay and stop at the IncDay-th day at positions 1..5.
+#include "bizday.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
-#include "bizday.h"
 #include "zavlib.h"
 
 namespace {
@@ -19,8 +20,8 @@ int64_t DayByDay(int BizDay, int64_t n, int64_t first_day = 1, int64_t counted =
 TEST(BizDay, TableOfValues) {
   const int32_t n[] = {1, 2, 3, 4, 5, 6, 10};
   const int32_t want[7][7] = {
-      {1, 2, 3, 4, 5, 8, 12},  {1, 2, 3, 4, 7, 8, 14}, {1, 2, 3, 6, 7, 8, 14},
-      {1, 2, 5, 6, 7, 8, 14},  {1, 4, 5, 6, 7, 8, 14}, {3, 4, 5, 6, 7, 10, 14},
+      {1, 2, 3, 4, 5, 8, 12}, {1, 2, 3, 4, 7, 8, 14}, {1, 2, 3, 6, 7, 8, 14},
+      {1, 2, 5, 6, 7, 8, 14}, {1, 4, 5, 6, 7, 8, 14}, {3, 4, 5, 6, 7, 10, 14},
       {2, 3, 4, 5, 6, 9, 13},
   };
   for (int16_t b = 1; b <= 7; ++b)
@@ -54,7 +55,8 @@ TEST(BizDay, LargeCountsFitOrGiveZero) {
   for (int16_t b = 1; b <= 7; ++b) {
     for (int32_t n : {1000000007, 1533916885, 1533916889}) {
       const int64_t weeks = (n - 1) / 5 - 1;
-      EXPECT_EQ(ZAVBIZTONORMALDAY_C(b, n), DayByDay(b, n, weeks * 7 + 1, weeks * 5)) << b << " " << n;
+      EXPECT_EQ(ZAVBIZTONORMALDAY_C(b, n), DayByDay(b, n, weeks * 7 + 1, weeks * 5))
+          << b << " " << n;
     }
     int32_t last = 1533916885;
     while (ZAVBIZTONORMALDAY_C(b, last + 1) != 0) ++last;

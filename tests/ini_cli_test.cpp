@@ -17,8 +17,9 @@ class IniCliTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::path(::testing::TempDir()) /
-           ("zav_ini_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-            "_" + std::to_string(std::random_device()()));
+           ("zav_ini_cli_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+            std::to_string(std::random_device()()));
     fs::create_directories(dir_ / "config");
   }
   void TearDown() override {
@@ -59,13 +60,15 @@ class IniCliTest : public ::testing::Test {
 };
 
 TEST_F(IniCliTest, BizDay) {
-  const char *cases[][3] = {{"1", "6", "8\n"}, {"1", "5", "5\n"},  {"6", "1", "3\n"},
-                            {"7", "10", "13\n"}, {"2", "5", "7\n"}, {"1", "1533916891", "2147483647\n"}};
+  const char *cases[][3] = {{"1", "6", "8\n"}, {"1", "5", "5\n"},
+                            {"6", "1", "3\n"}, {"7", "10", "13\n"},
+                            {"2", "5", "7\n"}, {"1", "1533916891", "2147483647\n"}};
   for (const auto &c : cases) {
     EXPECT_EQ(Shell(std::string("zav bizday ") + c[0] + " " + c[1]), 0);
     EXPECT_EQ(Out(), c[2]) << c[0] << " " << c[1];
   }
-  for (const char *bad : {"8 1", "0 1", "1 0", "1 -3", "x 1", "1 1.5", "1", "1 2 3", "1 2147483648"})
+  for (const char *bad :
+       {"8 1", "0 1", "1 0", "1 -3", "x 1", "1 1.5", "1", "1 2 3", "1 2147483648"})
     ExpectOneLineError(std::string("zav bizday ") + bad, 2);
   ExpectOneLineError("zav bizday 1 1533916892", 1);
 }
@@ -83,7 +86,8 @@ TEST_F(IniCliTest, GetSetKeysKeepTheFile) {
   EXPECT_EQ(Shell("zav ini set app.ini main size 13 && zav ini set app.ini Main new 'a b'"), 0);
   EXPECT_EQ(Read("app.ini"),
             "; app\r\n[Main]\r\n  Size=13\r\nname=\"x y\"\r\nnew=a b\r\n\r\n[other]\r\nk=v\r\n");
-  EXPECT_EQ(Shell("zav ini set --delete app.ini main name && zav ini set --delete app.ini OTHER"), 0);
+  EXPECT_EQ(Shell("zav ini set --delete app.ini main name && zav ini set --delete app.ini OTHER"),
+            0);
   EXPECT_EQ(Read("app.ini"), "; app\r\n[Main]\r\n  Size=13\r\nnew=a b\r\n\r\n");
   // FILE is the path given, never a file beside WIN.INI.
   EXPECT_FALSE(fs::exists(dir_ / "config" / "app.ini"));
@@ -108,10 +112,11 @@ TEST_F(IniCliTest, ErrorsAreOneLine) {
 
 // Two writers at once, many rounds: every key of both is there at the end.
 TEST_F(IniCliTest, ParallelWritersLoseNoKey) {
-  EXPECT_EQ(Shell("(for i in $(seq 30); do zav ini set shared.ini s a$i $i || exit 1; done) & a=$!; "
-                  "(for i in $(seq 30); do zav ini set shared.ini s b$i $i || exit 1; done) & b=$!; "
-                  "wait $a && wait $b && zav ini keys shared.ini s | wc -l"),
-            0);
+  EXPECT_EQ(
+      Shell("(for i in $(seq 30); do zav ini set shared.ini s a$i $i || exit 1; done) & a=$!; "
+            "(for i in $(seq 30); do zav ini set shared.ini s b$i $i || exit 1; done) & b=$!; "
+            "wait $a && wait $b && zav ini keys shared.ini s | wc -l"),
+      0);
   EXPECT_EQ(Out(), "60\n");
   EXPECT_EQ(Shell("zav ini get shared.ini s a17 && zav ini get shared.ini s b30"), 0);
   EXPECT_EQ(Out(), "17\n30\n");

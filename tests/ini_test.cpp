@@ -59,7 +59,7 @@ TEST(IniRead, ValuesOfAHandWrittenFile) {
       {"windows", "single", "x"},
       {"windows", "lonequote", "\"x"},
       {"windows", "empty", ""},
-      {"devices", "Old", "none"},        // commented out
+      {"devices", "Old", "none"},  // commented out
       {"devices", ";Old", "none"},
       {"devices", "bare line", "none"},  // no '='
       {"devices", "Hidden", "none"},     // only the first section counts
@@ -118,9 +118,9 @@ TEST(IniRead, TruncatesToLengthAsTheProfileFunctionsDo) {
       {"k", 100, 6, "abcdef", 7},
       {nullptr, 1, 0, "", 1},
       {nullptr, 2, 0, "\0", 2},
-      {nullptr, 3, 1, "k\0", 3},            // "k" fits, nothing of "long"
-      {nullptr, 5, 3, "k\0l\0", 5},         // "long" cut to "l"
-      {nullptr, 8, 6, "k\0long\0", 8},      // "long" fits, "b" does not
+      {nullptr, 3, 1, "k\0", 3},             // "k" fits, nothing of "long"
+      {nullptr, 5, 3, "k\0l\0", 5},          // "long" cut to "l"
+      {nullptr, 8, 6, "k\0long\0", 8},       // "long" fits, "b" does not
       {nullptr, 10, 9, "k\0long\0b\0", 10},  // all fit exactly
   };
   for (const Case &c : cases) {
@@ -159,8 +159,7 @@ TEST(IniEdit, ChangesOnlyWhatItNames) {
        "; head\n[One]\n  Alpha = 1\nbeta=2\n; tail of one\n\n[two]\ngamma=3\n\n[Three]\nk=v w\n"},
       {"null value deletes the key", "one", "beta", nullptr,
        "; head\n[One]\n  Alpha = 1\n; tail of one\n\n[two]\ngamma=3\n"},
-      {"null key deletes the section", "ONE", nullptr, "ignored",
-       "; head\n[two]\ngamma=3\n"},
+      {"null key deletes the section", "ONE", nullptr, "ignored", "; head\n[two]\ngamma=3\n"},
       {"deleting a missing key changes nothing", "two", "nosuch", nullptr, nullptr},
       {"deleting a missing section changes nothing", "nosuch", nullptr, nullptr, nullptr},
       {"same value changes nothing", "two", "gamma", "3", nullptr},
@@ -195,9 +194,9 @@ TEST(IniEdit, DeletesEveryRepeatOfWhatItDeletes) {
 TEST(IniEdit, RefusesWhatCouldNotBeReadBack) {
   const std::string text = "[a]\nk=1\n";
   const char *bad[][3] = {
-      {nullptr, "k", "v"},  {"a\nb", "k", "v"}, {"a", "k\r", "v"}, {"a", "k", "v\nx=y"},
-      {"a", "", "v"},       {"a", "  ", "v"},   {"a", "k=j", "v"}, {"a", "[k]", "v"},
-      {"a", ";k", "v"},
+      {nullptr, "k", "v"},  {"a\nb", "k", "v"}, {"a", "k\r", "v"},
+      {"a", "k", "v\nx=y"}, {"a", "", "v"},     {"a", "  ", "v"},
+      {"a", "k=j", "v"},    {"a", "[k]", "v"},  {"a", ";k", "v"},
   };
   for (const auto &b : bad)
     EXPECT_FALSE(Edit(text, b[0], b[1], b[2], "\n").has_value())

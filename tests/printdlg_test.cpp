@@ -1,6 +1,8 @@
 // The printer dialog driven through the user hook: a WIN.INI written by the
 // test (ZAVLIB_WININI in a temp folder), the stand-in driver ZAVDRV.DRV
 // (ZAVLIB_MODULE_PATH), and a script of what the user does in each dialog.
+#include "printdlg.h"
+
 #include <gtest/gtest.h>
 
 #include <barrier>
@@ -17,7 +19,6 @@
 #include <vector>
 
 #include "platform.h"
-#include "printdlg.h"
 #include "testing.h"
 #include "zavlib.h"
 
@@ -119,8 +120,9 @@ class PrintDlgTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::path(::testing::TempDir()) /
-           ("zav_printdlg_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-            "_" + std::to_string(std::random_device()()));
+           ("zav_printdlg_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+            std::to_string(std::random_device()()));
     fs::create_directories(dir_);
     win_ini_ = dir_ / "win.ini";
     setenv("ZAVLIB_WININI", win_ini_.c_str(), 1);
@@ -181,7 +183,8 @@ TEST_F(PrintDlgTest, ListsThePrintersAndSelectsTheDefault) {
   const Seen &s = user_.seen[0];
   EXPECT_EQ(s.name, "ZavPrintDlg");
   EXPECT_EQ(s.caption, "Print");
-  EXPECT_EQ(s.items, (std::vector<std::string>{"Laser on LPT1", "Plotter on COM1:,COM2", "Odd on "}));
+  EXPECT_EQ(s.items,
+            (std::vector<std::string>{"Laser on LPT1", "Plotter on COM1:,COM2", "Odd on "}));
   EXPECT_EQ(s.cursel, 1);
   // OK rewrote the default with both ports and nothing else in the file.
   EXPECT_EQ(Device(), "Plotter,ZAVDRV,COM1:,COM2:");
@@ -255,7 +258,8 @@ TEST_F(PrintDlgTest, TheLastConfirmedSetupCounts) {
     // Setup acted on the item at the caret (the first printer), the port
     // without its last character; OK made it the default, Cancel did not.
     EXPECT_EQ(user_.setups.at(0).substr(0, 11), "Laser|LPT1|") << c.what;
-    EXPECT_EQ(Device(), c.last == kOk ? "Laser,ZAVDRV,LPT1:" : "Plotter,ZAVDRV,COM1:,COM2:") << c.what;
+    EXPECT_EQ(Device(), c.last == kOk ? "Laser,ZAVDRV,LPT1:" : "Plotter,ZAVDRV,COM1:,COM2:")
+        << c.what;
   }
   EXPECT_EQ(driver_->LastCall(),
             "window=yes driver=yes device=Laser port=LPT1 mode=7 in=zero out=zero profile=(null)");
@@ -413,8 +417,8 @@ TEST(CenterPopup, StaysOnTheScreen) {
   };
   for (const Case &c : cases) {
     const bool big = std::string(c.what) == "bigger than the screen";
-    const HWND w = CreateWindow("STATIC", "popup", WS_POPUP, 5, 5, big ? 1100 : 300, big ? 900 : 200,
-                                nullptr, nullptr, 0, nullptr);
+    const HWND w = CreateWindow("STATIC", "popup", WS_POPUP, 5, 5, big ? 1100 : 300,
+                                big ? 900 : 200, nullptr, nullptr, 0, nullptr);
     const HWND p = c.pw == 0 ? nullptr
                              : CreateWindow("STATIC", "parent", WS_POPUP, c.px, c.py, c.pw, c.ph,
                                             nullptr, nullptr, 0, nullptr);

@@ -35,8 +35,10 @@ class SavedEnv {
     if (const char *v = std::getenv(name)) had_ = true, value_ = v;
   }
   ~SavedEnv() {
-    if (had_) setenv(name_, value_.c_str(), 1);
-    else unsetenv(name_);
+    if (had_)
+      setenv(name_, value_.c_str(), 1);
+    else
+      unsetenv(name_);
   }
 
  private:
@@ -49,8 +51,8 @@ class ProfileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(::testing::TempDir()) /
-           (std::string("zav_profile_") + info->name() + "_" + std::to_string(std::random_device()()));
+    dir_ = fs::path(::testing::TempDir()) / (std::string("zav_profile_") + info->name() + "_" +
+                                             std::to_string(std::random_device()()));
     fs::create_directories(dir_);
     win_ini_ = dir_ / "win.ini";
     setenv("ZAVLIB_WININI", win_ini_.c_str(), 1);
@@ -59,7 +61,9 @@ class ProfileTest : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
-  void Write(const fs::path &p, const std::string &text) { std::ofstream(p, std::ios::binary) << text; }
+  void Write(const fs::path &p, const std::string &text) {
+    std::ofstream(p, std::ios::binary) << text;
+  }
   // The names in the folder other than the given ones (temp files left over).
   std::vector<std::string> Strays(std::initializer_list<std::string> expected) {
     std::vector<std::string> out;
@@ -90,6 +94,8 @@ TEST_F(ProfileTest, KeyListingJoinsNamesWithTabs) {
   EXPECT_EQ(buf[7], '#');  // the zero at n and nothing after it
   EXPECT_EQ(ZAVGETPROFILESTR_C("SEC", nullptr, "dflt", buf, sizeof buf), 6);
   EXPECT_STREQ(buf, "a\tb\tc");
+  EXPECT_EQ(ZAVGETPROFILESTR_C(nullptr, nullptr, "dflt", buf, sizeof buf), 10);
+  EXPECT_STREQ(buf, "Sec\tother");
   EXPECT_EQ(ZAVGETPROFILESTR_C("nosuch", "", "dflt", buf, sizeof buf), 0);
   EXPECT_STREQ(buf, "");
   EXPECT_EQ(ZAVGETPROFILESTR_C("other", "D", "dflt", buf, sizeof buf), 1);
@@ -106,9 +112,14 @@ TEST_F(ProfileTest, ReadersStayInsideTheBuffer) {
     int32_t result;
     const char *text;
   } cases[] = {
-      {"value", 1, 0, ""},       {"value", 4, 3, "abc"},    {"value", 9, 8, "abcdefgh"},
-      {"", 1, 0, ""},            {"", 2, 0, ""},            {"", 8, 6, "value"},
-      {"", 14, 12, "value\talpha"}, {"", 20, 17, "value\talpha\tbeta"},
+      {"value", 1, 0, ""},
+      {"value", 4, 3, "abc"},
+      {"value", 9, 8, "abcdefgh"},
+      {"", 1, 0, ""},
+      {"", 2, 0, ""},
+      {"", 8, 6, "value"},
+      {"", 14, 12, "value\talpha"},
+      {"", 20, 17, "value\talpha\tbeta"},
   };
   for (const Case &c : cases) {
     std::vector<char> buf(static_cast<size_t>(c.length) + 16, '#');
@@ -247,9 +258,7 @@ TEST_F(ProfileTest, ConcurrentWritersLoseNoKey) {
       EXPECT_EQ(ZAVGETPROFILESTR_C("common", key.c_str(), "lost", buf, sizeof buf),
                 static_cast<int32_t>(std::to_string(k).size()))
           << key;
-      EXPECT_EQ(ZAVGETPROFILESTR_C(OwnSection(w).c_str(), key.c_str(), "lost", buf,
-                                   sizeof buf),
-                1)
+      EXPECT_EQ(ZAVGETPROFILESTR_C(OwnSection(w).c_str(), key.c_str(), "lost", buf, sizeof buf), 1)
           << key;
     }
   EXPECT_EQ(ZAVGETPROFILESTR_C("common", "seed", "lost", buf, sizeof buf), 1);

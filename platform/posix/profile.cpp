@@ -51,7 +51,8 @@ std::string WinIni() {
 bool IsWinIniName(const char *name) {
   static const char kName[] = "WIN.INI";
   for (size_t i = 0;; ++i) {
-    const char c = name[i] >= 'a' && name[i] <= 'z' ? static_cast<char>(name[i] - 'a' + 'A') : name[i];
+    const char c =
+        name[i] >= 'a' && name[i] <= 'z' ? static_cast<char>(name[i] - 'a' + 'A') : name[i];
     if (c != kName[i]) return false;
     if (c == 0) return true;
   }
@@ -100,7 +101,8 @@ bool WriteAll(int fd, const std::string &text) {
 
 // Creates the missing folders above `path` (mkdir -p of its folder).
 void MakeParents(const std::string &path) {
-  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+  for (size_t slash = path.find('/', 1); slash != std::string::npos;
+       slash = path.find('/', slash + 1))
     mkdir(path.substr(0, slash).c_str(), 0777);
 }
 
@@ -153,7 +155,9 @@ bool Replace(const std::string &path, const std::string &text) {
   }
   // The rename itself is made durable with the folder.
   const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
   if (const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
     fsync(dir);
     close(dir);

@@ -71,10 +71,15 @@ const DialogItem kItems[] = {
 const DialogTemplate kTemplate = {
     "ZavPrintDlg",
     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
-    0, 0, 185, 117,
+    0,
+    0,
+    185,
+    117,
     "Print",
-    8, "MS Sans Serif",
-    kItems, static_cast<int>(sizeof kItems / sizeof kItems[0]),
+    8,
+    "MS Sans Serif",
+    kItems,
+    static_cast<int>(sizeof kItems / sizeof kItems[0]),
 };
 
 // Copies at most size - 1 bytes of [s, s + n) and a zero.
@@ -137,7 +142,8 @@ void FillPrintDriver(HWND hWnd) {
     GetProfileString("devices", name, "not found", value, sizeof value);
     const char *comma = std::strchr(value, ',');
     char port[260];
-    CopyCut(port, sizeof port, comma != nullptr ? comma + 1 : "", comma != nullptr ? std::strlen(comma + 1) : 0);
+    CopyCut(port, sizeof port, comma != nullptr ? comma + 1 : "",
+            comma != nullptr ? std::strlen(comma + 1) : 0);
     DropLast(port);
     char item[300];
     Join(item, sizeof item, {name, " on ", port});
@@ -148,8 +154,10 @@ void FillPrintDriver(HWND hWnd) {
   GetProfileString("windows", "device", "not found", names, 300);
   char printer[300], rest[300], driver[300], port[300];
   const char *first = std::strchr(names, ',');
-  CopyCut(printer, sizeof printer, names, first != nullptr ? static_cast<size_t>(first - names) : std::strlen(names));
-  CopyCut(rest, sizeof rest, first != nullptr ? first + 1 : "", first != nullptr ? std::strlen(first + 1) : 0);
+  CopyCut(printer, sizeof printer, names,
+          first != nullptr ? static_cast<size_t>(first - names) : std::strlen(names));
+  CopyCut(rest, sizeof rest, first != nullptr ? first + 1 : "",
+          first != nullptr ? std::strlen(first + 1) : 0);
   SplitDevice(rest, driver, port);
   DropLast(port);
   char wanted[300];
@@ -171,7 +179,8 @@ void FillPrintDriver(HWND hWnd) {
     if (SendDlgItemMessage(hWnd, kList, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0) >=
         static_cast<LRESULT>(sizeof item))
       continue;
-    SendDlgItemMessage(hWnd, kList, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item));
+    SendDlgItemMessage(hWnd, kList, LB_GETTEXT, static_cast<WPARAM>(i),
+                       reinterpret_cast<LPARAM>(item));
     if (lstrcmp(item, wanted) == 0) {
       SendDlgItemMessage(hWnd, kList, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
       break;

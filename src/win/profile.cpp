@@ -25,15 +25,15 @@ int32_t ReadProfile(const char *entry, char *buf, int16_t length, Read read) {
 
 }  // namespace
 
-int32_t ZavGetPriProfile_C(const char *section, const char *entry, const char *defstr,
-                           char *buf, int16_t length, const char *file) {
+int32_t ZavGetPriProfile_C(const char *section, const char *entry, const char *defstr, char *buf,
+                           int16_t length, const char *file) {
   return ReadProfile(entry, buf, length, [&](const char *key, DWORD size) {
     return GetPrivateProfileString(section, key, defstr, buf, size, file);
   });
 }
 
-int32_t ZavGetProfileStr_C(const char *section, const char *entry, const char *defstr,
-                           char *buf, int16_t length) {
+int32_t ZavGetProfileStr_C(const char *section, const char *entry, const char *defstr, char *buf,
+                           int16_t length) {
   return ReadProfile(entry, buf, length, [&](const char *key, DWORD size) {
     return GetProfileString(section, key, defstr, buf, size);
   });

@@ -12,10 +12,10 @@ namespace zav {
 // result is the profile function's byte count n, and buf[n] is zero. A null
 // buf or a `length` of 0 or less writes nothing and gives 0. A null `file`
 // means WIN.INI.
-int32_t ZavGetPriProfile_C(const char *section, const char *entry, const char *defstr,
-                           char *buf, int16_t length, const char *file);
-int32_t ZavGetProfileStr_C(const char *section, const char *entry, const char *defstr,
-                           char *buf, int16_t length);
+int32_t ZavGetPriProfile_C(const char *section, const char *entry, const char *defstr, char *buf,
+                           int16_t length, const char *file);
+int32_t ZavGetProfileStr_C(const char *section, const char *entry, const char *defstr, char *buf,
+                           int16_t length);
 // The profile function's success flag.
 int32_t ZavWriPriProfile_C(const char *section, const char *entry, const char *buf,
                            const char *file);

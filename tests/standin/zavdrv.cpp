@@ -68,7 +68,8 @@ STANDIN_EXPORT int16_t ZAVAPI ExtDeviceMode(ZavHwnd hWnd, uint16_t hDriver, ZavD
                                             const char *device, const char *port, ZavDevMode *in,
                                             const char *profile, uint16_t mode) {
   char line[512];
-  std::snprintf(line, sizeof line, "window=%s driver=%s device=%s port=%s mode=%u in=%s out=%s profile=%s",
+  std::snprintf(line, sizeof line,
+                "window=%s driver=%s device=%s port=%s mode=%u in=%s out=%s profile=%s",
                 hWnd != nullptr ? "yes" : "null", hDriver >= 32 ? "yes" : "bad",
                 device != nullptr ? device : "(null)", port != nullptr ? port : "(null)", mode,
                 AllZero(in) ? "zero" : "set", AllZero(out) ? "zero" : "set",
@@ -96,7 +97,8 @@ STANDIN_EXPORT int16_t ZAVAPI ExtDeviceMode(ZavHwnd hWnd, uint16_t hDriver, ZavD
   }
   if ((mode & kDmCopy) != 0 && out != nullptr) {
     std::memset(out, 0, sizeof *out);
-    std::snprintf(out->dmDeviceName, sizeof out->dmDeviceName, "%s", device != nullptr ? device : "");
+    std::snprintf(out->dmDeviceName, sizeof out->dmDeviceName, "%s",
+                  device != nullptr ? device : "");
     out->dmSize = sizeof *out;
     out->dmFields = 1;  // DM_ORIENTATION
     out->dmOrientation = chosen;

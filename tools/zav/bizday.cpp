@@ -51,7 +51,8 @@ int BizDay(Args &args) {
   if (!Whole(words[0], 1, 7, &position)) return Fail("POSITION must be a whole number from 1 to 7");
   if (!Whole(words[1], 1, INT32_MAX, &days))
     return Fail("DAYS must be a whole number from 1 to 2147483647");
-  const int32_t day = ZAVBIZTONORMALDAY_C(static_cast<int16_t>(position), static_cast<int32_t>(days));
+  const int32_t day =
+      ZAVBIZTONORMALDAY_C(static_cast<int16_t>(position), static_cast<int32_t>(days));
   if (day == 0) {
     std::fprintf(stderr, "zav bizday: the calendar day lies beyond 2147483647\n");
     return 1;

@@ -83,8 +83,9 @@ int Set(const std::string &file, const std::string &section, const std::string *
   if (ZAVWRIPRIPROFILE_C(section.c_str(), key != nullptr ? key->c_str() : nullptr,
                          value != nullptr ? value->c_str() : nullptr,
                          LibraryPath(file).c_str()) != 1)
-    return Fail(file + ": cannot write it, or the names or the value cannot be written "
-                       "(a line break, an empty key, a key holding '=')");
+    return Fail(file +
+                ": cannot write it, or the names or the value cannot be written "
+                "(a line break, an empty key, a key holding '=')");
   return 0;
 }
 
