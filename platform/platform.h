@@ -120,8 +120,8 @@ BOOL FreeLibrary(HINSTANCE module);
 // fit, length - 2 for a list cut to fit. A write keeps the rest of the file;
 // a null value deletes the key, a null key the section. It replaces the file
 // in one step under a lock shared with other processes, and returns FALSE
-// when the file cannot be written or the names cannot be (a line break in a
-// text, a key that is empty or holds '=').
+// when the file cannot be written or the texts cannot be (a line break in a
+// text, a key that is empty, holds '=' or starts with '[' or ';').
 DWORD GetProfileString(const char *section, const char *key, const char *def, char *buf,
                        DWORD length);
 BOOL WriteProfileString(const char *section, const char *key, const char *value);
