@@ -1,6 +1,8 @@
 /* A small host of zavlib: checks the library version, sums a column of a
  * table held in its own buffer, and shows how the library's messages reach
- * the host through the message hook. Uses nothing but the public header.
+ * the host through the message hook, then drives the window helpers on a
+ * window of its own (on posix a headless one, the user played by the user
+ * hook). Uses nothing but the public header.
  *
  *   cc host.c $(pkg-config --cflags --libs zavlib) -o host
  */
@@ -17,6 +19,55 @@ static int16_t PrintMessage(void *ctx, const char *text, const char *caption,
   printf("message: %s (caption %s, style %u)\n", text,
          caption != NULL ? caption : "none", (unsigned)style);
   return 1; /* IDOK */
+}
+
+/* The host window's procedure: scrolls where the thumb is dropped and
+ * remembers the last menu command. */
+static int32_t g_scrolled_to = -1;
+static uint32_t g_command = 0;
+
+static intptr_t HostProc(ZavHwnd hwnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+  if (msg == 0x114 /* WM_HSCROLL */ && wParam == 4 /* SB_THUMBPOSITION */)
+    g_scrolled_to = (int32_t)(lParam & 0xFFFF);
+  if (msg == 0x111 /* WM_COMMAND */) g_command = (uint32_t)(wParam & 0xFFFF);
+  return ZavDefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+/* The user: picks "Rect" from any popup menu, cancels everything else. */
+static int32_t PlayUser(void *ctx, ZavUserEvent *event) {
+  int32_t i;
+  (void)ctx;
+  if (event->kind != ZAV_USER_MENU) return 0;
+  for (i = 0; i < event->item_count; ++i)
+    if (strcmp(event->items[i].text, "Rect") == 0) return (int32_t)event->items[i].id;
+  return 0;
+}
+
+static int WindowHelpers(void) {
+  ZavHwnd window = ZavCreateWindow("HostWindow", "host", HostProc, NULL);
+  ZavHwnd edit = ZavCreateEdit(window, 10, "notes");
+  ZavWindowState state;
+  int32_t range;
+
+  if (window == NULL || edit == NULL) return 1;
+  ZavSetUserHook(PlayUser, NULL);
+  /* Horizontal bar (type 0): range -5..10 packed as max high, min low. */
+  ZAVSETSCROLLRANGE_C(window, (int32_t)((10u << 16) | 0xFFFBu), 0);
+  range = ZAVGETSCROLLRANGE_C(window, 0);
+  printf("scroll range: %d..%d\n", (int)(int16_t)(range & 0xFFFF), (int)(range >> 16));
+  ZAVSETSCROLLPOS_C(window, 7, 0);
+  printf("window procedure scrolled to: %d\n", (int)g_scrolled_to);
+  ZAVEDITPROTECT_C(edit, 1);
+  ZavGetWindowState(edit, &state);
+  printf("edit read-only: %s\n", state.readonly ? "yes" : "no");
+  ZAVFLOATMENU_C(window, NULL, 0);
+  ZavPumpMessages();
+  printf("menu command: %u\n", (unsigned)g_command);
+  printf("colour dialog cancelled: %s\n", ZAVCOLORDLG_C(window, 0xFFu) == -1 ? "yes" : "no");
+  ZavSetUserHook(NULL, NULL);
+  ZavDestroyWindow(window);
+  printf("window gone: %s\n", ZavIsWindow(edit) ? "no" : "yes");
+  return 0;
 }
 
 int main(void) {
@@ -50,5 +101,6 @@ int main(void) {
 
   ZavSetMessageHook(NULL, NULL);
   printf("messages: %d\n", messages);
+  if (WindowHelpers() != 0) return 1;
   return messages == 1 ? 0 : 1;
 }

@@ -2,7 +2,7 @@
 # Installs the library from BUILD_DIR into a temporary prefix and checks it
 # the way a host sees it:
 #   - the installed libzavlib.so exports exactly the names of
-#     src/exports/ordinals.tsv and ZavSetMessageHook;
+#     src/exports/ordinals.tsv and the host API of src/exports/host_api.txt;
 #   - examples/host.c builds with `pkg-config --cflags --libs zavlib` and with
 #     a CMake project that calls find_package(zavlib), and both programs run
 #     and print what they should;
@@ -46,11 +46,18 @@ buffer: 42.500000
 message: Start Row bigger than End Row (caption none, style 0)
 bad range gives 0.00, table kept: yes
 messages: 1
+scroll range: -5..10
+window procedure scrolled to: 7
+edit read-only: yes
+menu command: 101
+colour dialog cancelled: yes
+window gone: yes
 OUT
 }
 
 exports() {
-  diff -u <({ grep -E '^[0-9]' "$root/src/exports/ordinals.tsv" | cut -f2; echo ZavSetMessageHook; } | sort) \
+  diff -u <({ grep -E '^[0-9]' "$root/src/exports/ordinals.tsv" | cut -f2
+              grep -E '^[A-Za-z]' "$root/src/exports/host_api.txt"; } | sort) \
           <(nm -D --defined-only "$libdir/libzavlib.so" | awk '$2 ~ /^[TtWwDdBbRrVvi]$/ { print $3 }' | sed 's/@.*//' | sort)
 }
 
@@ -92,7 +99,7 @@ installed_tool() {
   [ "$("$prefix/bin/zav" sum --cols 2:2 "$work/t.tsv")" = "3.500000" ]
 }
 
-check "exported names match src/exports/ordinals.tsv" exports
+check "exported names match src/exports/ordinals.tsv and host_api.txt" exports
 check "examples/host.c built with pkg-config" with_pkg_config
 check "examples/host.c built with find_package(zavlib)" with_find_package
 check "installed zav runs" installed_tool

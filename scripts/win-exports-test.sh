@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Checks a built ZAVLIB.DLL against the ordinal table:
 #   - its export table (objdump -p) holds exactly the names of ordinals.tsv,
-#     each under its ordinal, and the host hooks by name;
+#     each under its ordinal, and the host API (host_api.txt) from ordinal
+#     101 on, in the order of that list;
 #   - the 32-bit import library keeps the __stdcall names (NAME@N) that a
 #     host compiled with zavlib.h links against, importing NAME.
 #
-#   scripts/win-exports-test.sh DLL IMPORT_LIB ORDINALS OBJDUMP NM POINTER_SIZE
+#   scripts/win-exports-test.sh DLL IMPORT_LIB ORDINALS HOST_API OBJDUMP NM POINTER_SIZE
 set -euo pipefail
-dll=$1 implib=$2 ordinals=$3 objdump=$4 nm=$5 pointer=$6
+dll=$1 implib=$2 ordinals=$3 host_api=$4 objdump=$5 nm=$6 pointer=$7
 failures=0
 
 # "ordinal name" of the table, and of the DLL: objdump lists the name
@@ -18,14 +19,19 @@ got=$("$objdump" -p "$dll" | awk '
   /\[Ordinal\/Name Pointer\] Table/ { names = 1; next }
   names && /^\t\[ *[0-9]+\]/ { gsub(/[\[\]]/, " "); print $1 + base, $2; next }
   names && !/^\t/ { names = 0 }' | sort -k2)
-hooks=$(printf '%s\n' "$got" | awk '$1 > 100 { print $2 }')
+hooks=$(printf '%s\n' "$got" | awk '$1 > 100' | sort -n)
+want_hooks=$(grep -E '^[A-Za-z]' "$host_api" | awk '{ print 101 + n++, $1 }')
 table=$(printf '%s\n' "$got" | awk '$1 <= 100')
 if [ "$table" != "$want" ]; then
   echo "export table differs from $ordinals (< table, > DLL):"
   diff <(printf '%s\n' "$want") <(printf '%s\n' "$table") || true
   failures=$((failures + 1))
 fi
-[ "$hooks" = "ZavSetMessageHook" ] || { echo "host hooks exported: '$hooks'"; failures=$((failures + 1)); }
+if [ "$hooks" != "$want_hooks" ]; then
+  echo "host API differs from $host_api (< list, > DLL):"
+  diff <(printf '%s\n' "$want_hooks") <(printf '%s\n' "$hooks") || true
+  failures=$((failures + 1))
+fi
 if [ "$pointer" = 4 ]; then
   # Every __stdcall export is imported through its decorated symbol.
   imports=$("$nm" "$implib" 2>/dev/null)

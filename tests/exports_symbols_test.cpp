@@ -42,8 +42,12 @@ std::set<std::string> SymbolNames(const std::vector<std::string> &lines) {
 }
 
 TEST(ExportTableTest, SharedLibraryExportsExactlyTheTable) {
-  std::set<std::string> want = {"ZavSetMessageHook"};
+  std::set<std::string> want;
   for (const Ordinal &o : ReadOrdinals()) want.insert(o.name);
+  for (const std::string &name : ReadHostApi()) {
+    EXPECT_EQ(name.rfind("Zav", 0), 0u) << name << ": the host API is named Zav...";
+    EXPECT_TRUE(want.insert(name).second) << name;
+  }
   const std::set<std::string> got =
       SymbolNames(RunLines(std::string("nm -D --defined-only '") + ZAV_SHARED_LIBRARY + "'"));
   EXPECT_EQ(got, want);

@@ -28,7 +28,9 @@ TEST(ExportTableTest, OrdinalTableIsWellFormed) {
     previous = o.ordinal;
     EXPECT_GE(o.ordinal, 1);
     EXPECT_LE(o.ordinal, 68);
-    EXPECT_NE(o.ordinal, 40) << "ordinal 40 carries none of the library's functions";
+    if (o.ordinal == 40) {
+      EXPECT_EQ(o.name, "___EXPORTEDSTUB") << "ordinal 40 carries none of the library's functions";
+    }
     EXPECT_TRUE(o.resident == "yes" || o.resident == "no") << o.name;
     EXPECT_TRUE(names.insert(o.name).second) << o.name;
   }
@@ -40,7 +42,8 @@ TEST(ExportTableTest, EveryExportIsDeclaredInThePublicHeader) {
   header << in.rdbuf();
   for (const Ordinal &o : ReadOrdinals())
     EXPECT_NE(header.str().find(" " + o.name + "("), std::string::npos) << o.name;
-  EXPECT_NE(header.str().find("ZavSetMessageHook("), std::string::npos);
+  for (const std::string &name : ReadHostApi())
+    EXPECT_NE(header.str().find(" " + name + "("), std::string::npos) << name;
 }
 
 class LibraryEntryTest : public test::ZavTest {};

@@ -1,4 +1,5 @@
-// The ordinal table (src/exports/ordinals.tsv) as the tests read it.
+// The ordinal table (src/exports/ordinals.tsv) and the host API list as the
+// tests read them.
 #ifndef ZAV_TESTS_ORDINALS_H
 #define ZAV_TESTS_ORDINALS_H
 
@@ -26,6 +27,18 @@ inline std::vector<Ordinal> ReadOrdinals() {
     Ordinal o{};
     fields >> o.ordinal >> o.name >> o.resident;
     out.push_back(o);
+  }
+  return out;
+}
+
+// The host API (src/exports/host_api.txt): the names exported beside the table.
+inline std::vector<std::string> ReadHostApi() {
+  std::vector<std::string> out;
+  std::ifstream in(ZAV_HOST_API_FILE);
+  EXPECT_TRUE(in.good()) << ZAV_HOST_API_FILE;
+  for (std::string line; std::getline(in, line);) {
+    while (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line[0] != '#') out.push_back(line);
   }
   return out;
 }

@@ -216,7 +216,7 @@ TEST(TextTest, Wsprintf) {
 TEST(MessageBoxTest, GoesThroughTheHook) {
   test::MessageLog log;
   EXPECT_EQ(MessageBox(0, "text one", nullptr, MB_OK), IDOK);
-  EXPECT_EQ(MessageBox(7, "text two", "caption", MB_ICONEXCLAMATION), IDOK);
+  EXPECT_EQ(MessageBox(nullptr, "text two", "caption", MB_ICONEXCLAMATION), IDOK);
   ASSERT_EQ(log.all().size(), 2u);
   EXPECT_EQ(log.all()[0].text, "text one");
   EXPECT_FALSE(log.all()[0].has_caption);

@@ -1,0 +1,127 @@
+// zav ini: reads and writes INI files with the library's profile functions.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli.h"
+#include "zavlib.h"
+
+namespace zav::cli {
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: zav ini get FILE SECTION KEY\n"
+    "       zav ini set FILE SECTION KEY VALUE\n"
+    "       zav ini set --delete FILE SECTION [KEY]\n"
+    "       zav ini keys FILE [SECTION]\n"
+    "\n"
+    "Reads and writes the INI file FILE as the library's profile functions\n"
+    "do. Section and key names match whatever the case of their letters;\n"
+    "blanks around names and values do not count, and quotes around a value\n"
+    "are dropped; lines starting with ';' are comments.\n"
+    "\n"
+    "  get    prints the value of KEY in SECTION; status 1 when it is missing\n"
+    "  set    sets KEY in SECTION to VALUE, creating the file or the section\n"
+    "         when missing and keeping the rest of the file as it is\n"
+    "         (comments, order, line ends); with --delete it removes KEY, or\n"
+    "         without KEY the whole SECTION\n"
+    "  keys   prints the keys of SECTION, or without SECTION the sections,\n"
+    "         one name a line\n"
+    "\n"
+    "FILE is a path (relative to the current folder). Writers in several\n"
+    "processes at once never lose each other's keys, and the file is\n"
+    "replaced in one step. Values and lists are read up to 32766 bytes.\n"
+    "Errors are one line on standard error, with status 2 for bad usage.\n";
+
+// The library reads at most this many bytes, its zero included.
+constexpr int16_t kLength = 32767;
+
+int Usage(const std::string &text) {
+  std::fprintf(stderr, "zav ini: %s (zav ini --help)\n", text.c_str());
+  return 2;
+}
+
+int Fail(const std::string &text) {
+  std::fprintf(stderr, "zav ini: %s\n", text.c_str());
+  return 1;
+}
+
+// FILE as the library takes it: a name with a folder, so that it is the
+// file the user named and not one beside WIN.INI.
+std::string LibraryPath(const std::string &file) {
+  return std::filesystem::absolute(std::filesystem::path(file)).lexically_normal().string();
+}
+
+int Get(const std::string &file, const std::string &section, const std::string &key) {
+  std::vector<char> buf(kLength);
+  // No value holds a line break, so this default tells a missing key from
+  // an empty value.
+  const int32_t n = ZAVGETPRIPROFILE_C(section.c_str(), key.c_str(), "\n", buf.data(), kLength,
+                                       LibraryPath(file).c_str());
+  if (n == 1 && buf[0] == '\n')
+    return Fail(file + ": no key '" + key + "' in section '" + section + "'");
+  std::fwrite(buf.data(), 1, static_cast<size_t>(n), stdout);
+  std::fputc('\n', stdout);
+  return 0;
+}
+
+int Keys(const std::string &file, const std::string *section) {
+  std::vector<char> buf(kLength);
+  const int32_t n = ZAVGETPRIPROFILE_C(section != nullptr ? section->c_str() : nullptr, "", "",
+                                       buf.data(), kLength, LibraryPath(file).c_str());
+  std::string names(buf.data(), static_cast<size_t>(n));
+  for (char &c : names)
+    if (c == '\t') c = '\n';
+  if (!names.empty()) std::printf("%s\n", names.c_str());
+  return 0;
+}
+
+int Set(const std::string &file, const std::string &section, const std::string *key,
+        const std::string *value) {
+  if (ZAVWRIPRIPROFILE_C(section.c_str(), key != nullptr ? key->c_str() : nullptr,
+                         value != nullptr ? value->c_str() : nullptr,
+                         LibraryPath(file).c_str()) != 1)
+    return Fail(file +
+                ": cannot write it, or the names or the value cannot be written "
+                "(a line break, an empty key, a key holding '=')");
+  return 0;
+}
+
+int Ini(Args &args) {
+  bool erase = false;
+  std::vector<std::string> w;
+  try {
+    erase = args.Flag("--delete");
+    w = args.Positionals();
+  } catch (const UsageError &e) {
+    return Usage(e.text);
+  }
+  if (w.empty()) return Usage("expects get, set or keys");
+  const std::string &verb = w[0];
+  if (erase && verb != "set") return Usage("--delete goes with set");
+  if (verb == "get") {
+    if (w.size() != 4) return Usage("get expects FILE SECTION KEY");
+    return Get(w[1], w[2], w[3]);
+  }
+  if (verb == "keys") {
+    if (w.size() != 2 && w.size() != 3) return Usage("keys expects FILE [SECTION]");
+    return Keys(w[1], w.size() == 3 ? &w[2] : nullptr);
+  }
+  if (verb == "set") {
+    if (erase) {
+      if (w.size() != 3 && w.size() != 4) return Usage("set --delete expects FILE SECTION [KEY]");
+      return Set(w[1], w[2], w.size() == 4 ? &w[3] : nullptr, nullptr);
+    }
+    if (w.size() != 5) return Usage("set expects FILE SECTION KEY VALUE");
+    return Set(w[1], w[2], &w[3], &w[4]);
+  }
+  return Usage("unknown action '" + verb + "'; expects get, set or keys");
+}
+
+const Registration kIni({"ini", "read and write INI files", kUsage, Ini});
+
+}  // namespace
+
+}  // namespace zav::cli
