@@ -216,6 +216,29 @@ TEST_F(ProfileTest, AWriteThatCannotBeMadeFails) {
   EXPECT_STREQ(buf, "dflt");
 }
 
+// A profile path that names a folder, a named pipe or a device is no
+// profile: a read answers the default at once (a pipe without a writer
+// would block an open for reading), and a write fails without replacing
+// the special file by a regular one or leaving a lock file beside it.
+TEST_F(ProfileTest, SpecialFilesAreNoProfiles) {
+  const fs::path pipe = dir_ / "pipe.ini";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const fs::path folder = dir_ / "folder.ini";
+  fs::create_directory(folder);
+  fs::create_symlink(pipe, dir_ / "link.ini");
+  for (const fs::path &p : {pipe, folder, dir_ / "link.ini"}) {
+    char buf[8] = "#######";
+    EXPECT_EQ(ZAVGETPRIPROFILE_C("s", "k", "dflt", buf, sizeof buf, p.c_str()), 4) << p;
+    EXPECT_STREQ(buf, "dflt");
+    EXPECT_EQ(ZAVWRIPRIPROFILE_C("s", "k", "v", p.c_str()), 0) << p;
+    EXPECT_EQ(ZAVWRIPRIPROFILE_C("s", nullptr, nullptr, p.c_str()), 0) << p;
+  }
+  EXPECT_EQ(fs::status(pipe).type(), fs::file_type::fifo);
+  EXPECT_TRUE(fs::is_directory(folder));
+  EXPECT_TRUE(fs::is_empty(folder));
+  EXPECT_EQ(Strays({"pipe.ini", "folder.ini", "link.ini"}), std::vector<std::string>{});
+}
+
 // "wWkK" and "ownW", built by appending (GCC 12 warns, wrongly, about the
 // overlap of chained string additions).
 std::string KeyName(int w, int k) {
