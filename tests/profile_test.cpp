@@ -239,6 +239,20 @@ TEST_F(ProfileTest, SpecialFilesAreNoProfiles) {
   EXPECT_EQ(Strays({"pipe.ini", "folder.ini", "link.ini"}), std::vector<std::string>{});
 }
 
+// A file that is there but cannot be read is not replaced by a file holding
+// the new key alone: the write fails and the file keeps its keys.
+TEST_F(ProfileTest, AnUnreadableProfileIsNotReplaced) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  const fs::path p = dir_ / "secret.ini";
+  Write(p, "[s]\nkeep=1\n");
+  ASSERT_EQ(chmod(p.c_str(), 0200), 0);
+  EXPECT_EQ(ZAVWRIPRIPROFILE_C("s", "k", "v", p.c_str()), 0);
+  char buf[8] = "#######";
+  EXPECT_EQ(ZAVGETPRIPROFILE_C("s", "keep", "dflt", buf, sizeof buf, p.c_str()), 4);
+  ASSERT_EQ(chmod(p.c_str(), 0600), 0);
+  EXPECT_EQ(Slurp(p), "[s]\nkeep=1\n");
+}
+
 // "wWkK" and "ownW", built by appending (GCC 12 warns, wrongly, about the
 // overlap of chained string additions).
 std::string KeyName(int w, int k) {

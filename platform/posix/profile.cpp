@@ -71,25 +71,28 @@ std::string ProfilePath(const char *file) {
   return win.substr(0, slash + 1) + file;
 }
 
-// The whole file; empty when it is missing, cannot be read or is no
-// regular file. The open does not wait: a named pipe without a writer would
-// otherwise block it.
-std::string ReadAll(const std::string &path) {
-  std::string text;
+// The whole file into `text`: true when it was read to its end, or is
+// missing (an empty text); false, with an empty text, when it is there but
+// cannot be read, or is no regular file. A write must not go on from such a
+// text: the file would be replaced by what the edit adds alone. The open
+// does not wait: a named pipe without a writer would otherwise block it.
+bool ReadAll(const std::string &path, std::string *text) {
+  text->clear();
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return text;
+  if (fd < 0) return errno == ENOENT;
   struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    char chunk[16384];
-    for (;;) {
-      const ssize_t n = read(fd, chunk, sizeof chunk);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      text.append(chunk, static_cast<size_t>(n));
-    }
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  char chunk[16384];
+  while (ok) {
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    text->append(chunk, static_cast<size_t>(n));
   }
   close(fd);
-  return text;
+  if (!ok) text->clear();
+  return ok;
 }
 
 bool WriteAll(int fd, const std::string &text) {
@@ -183,7 +186,8 @@ BOOL WriteProfile(const char *section, const char *key, const char *value, const
   MakeParents(path);
   const FileLock lock(path + ".lock");
   if (!lock.held()) return 0;
-  const std::string text = ReadAll(path);
+  std::string text;
+  if (!ReadAll(path, &text)) return 0;
   const std::optional<std::string> edited = zav::ini::Edit(text, section, key, value, "\n");
   if (!edited) return 0;
   if (*edited == text) return 1;
@@ -208,7 +212,8 @@ DWORD GetPrivateProfileString(const char *section, const char *key, const char *
   // nothing.
   try {
     const std::string path = ProfilePath(file);
-    const std::string text = path.empty() ? std::string() : ReadAll(path);
+    std::string text;
+    if (!path.empty()) ReadAll(path, &text);
     return zav::ini::Read(text, section, key, def, buf, length);
   } catch (...) {
     buf[0] = 0;
