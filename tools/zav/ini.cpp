@@ -1,6 +1,9 @@
 // zav ini: reads and writes INI files with the library's profile functions.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,7 +36,9 @@ constexpr char kUsage[] =
     "FILE is a path (relative to the current folder). Writers in several\n"
     "processes at once never lose each other's keys, and the file is\n"
     "replaced in one step. Values and lists are read up to 32766 bytes.\n"
-    "Errors are one line on standard error, with status 2 for bad usage.\n";
+    "Errors are one line on standard error, with status 2 for bad usage and\n"
+    "for a FILE that cannot be read (missing, except for set; a folder; a\n"
+    "pipe; no permission), status 1 for a write that fails.\n";
 
 // The library reads at most this many bytes, its zero included.
 constexpr int16_t kLength = 32767;
@@ -46,6 +51,30 @@ int Usage(const std::string &text) {
 int Fail(const std::string &text) {
   std::fprintf(stderr, "zav ini: %s\n", text.c_str());
   return 1;
+}
+
+// Why FILE cannot be read, if it cannot. The library reads a missing,
+// unreadable or special file as an empty profile, which would answer "no
+// such key" or an empty list for a file the user mistyped; `set` may create
+// a missing file.
+std::optional<std::string> Unreadable(const std::string &file, bool may_be_missing) {
+  std::error_code ec;
+  const std::filesystem::file_status st = std::filesystem::status(file, ec);
+  if (!std::filesystem::exists(st)) {
+    if (may_be_missing && st.type() == std::filesystem::file_type::not_found) return std::nullopt;
+    return ec ? ec.message() : std::string(std::strerror(ENOENT));
+  }
+  if (std::filesystem::is_directory(st)) return std::string(std::strerror(EISDIR));
+  if (!std::filesystem::is_regular_file(st)) return std::string("not a regular file");
+  FILE *f = std::fopen(file.c_str(), "rb");
+  if (f == nullptr) return std::string(std::strerror(errno));
+  std::fclose(f);
+  return std::nullopt;
+}
+
+int CannotRead(const std::string &file, const std::string &why) {
+  std::fprintf(stderr, "zav ini: %s: %s\n", file.c_str(), why.c_str());
+  return 2;
 }
 
 // FILE as the library takes it: a name with a folder, so that it is the
@@ -101,23 +130,24 @@ int Ini(Args &args) {
   if (w.empty()) return Usage("expects get, set or keys");
   const std::string &verb = w[0];
   if (erase && verb != "set") return Usage("--delete goes with set");
+  if (verb != "get" && verb != "keys" && verb != "set")
+    return Usage("unknown action '" + verb + "'; expects get, set or keys");
   if (verb == "get") {
     if (w.size() != 4) return Usage("get expects FILE SECTION KEY");
-    return Get(w[1], w[2], w[3]);
-  }
-  if (verb == "keys") {
+    if (w[3].empty()) return Usage("get expects a KEY that is not empty");
+  } else if (verb == "keys") {
     if (w.size() != 2 && w.size() != 3) return Usage("keys expects FILE [SECTION]");
-    return Keys(w[1], w.size() == 3 ? &w[2] : nullptr);
+  } else if (erase) {
+    if (w.size() != 3 && w.size() != 4) return Usage("set --delete expects FILE SECTION [KEY]");
+  } else if (w.size() != 5) {
+    return Usage("set expects FILE SECTION KEY VALUE");
   }
-  if (verb == "set") {
-    if (erase) {
-      if (w.size() != 3 && w.size() != 4) return Usage("set --delete expects FILE SECTION [KEY]");
-      return Set(w[1], w[2], w.size() == 4 ? &w[3] : nullptr, nullptr);
-    }
-    if (w.size() != 5) return Usage("set expects FILE SECTION KEY VALUE");
-    return Set(w[1], w[2], &w[3], &w[4]);
-  }
-  return Usage("unknown action '" + verb + "'; expects get, set or keys");
+  if (const std::optional<std::string> why = Unreadable(w[1], verb == "set"))
+    return CannotRead(w[1], *why);
+  if (verb == "get") return Get(w[1], w[2], w[3]);
+  if (verb == "keys") return Keys(w[1], w.size() == 3 ? &w[2] : nullptr);
+  if (erase) return Set(w[1], w[2], w.size() == 4 ? &w[3] : nullptr, nullptr);
+  return Set(w[1], w[2], &w[3], &w[4]);
 }
 
 const Registration kIni({"ini", "read and write INI files", kUsage, Ini});

@@ -1,4 +1,5 @@
 // zav: runs the library's table operations on files.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -17,12 +18,23 @@ void PrintOverview(FILE *out) {
   std::fprintf(out, "\n'zav COMMAND --help' describes one command.\n");
 }
 
+// Output that could not all be written (a full disk, a closed descriptor)
+// fails the command: a cut result must never come with status 0.
+int Flushed(int status) {
+  const bool flushed = std::fflush(stdout) == 0;
+  const int error = errno;
+  if (flushed && std::ferror(stdout) == 0) return status;
+  std::fprintf(stderr, "zav: standard output: %s\n",
+               flushed ? "write error" : std::strerror(error));
+  return status != 0 ? status : 1;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
   if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
     PrintOverview(argc < 2 ? stderr : stdout);
-    return argc < 2 ? 2 : 0;
+    return Flushed(argc < 2 ? 2 : 0);
   }
   for (const zav::cli::Command &c : zav::cli::Commands()) {
     if (c.name != std::string(argv[1])) continue;
@@ -30,10 +42,10 @@ int main(int argc, char **argv) {
     zav::cli::Args args(c, words);
     if (args.Flag("--help") || args.Flag("-h")) {
       std::fputs(c.usage, stdout);
-      return 0;
+      return Flushed(0);
     }
     try {
-      return c.run(args);
+      return Flushed(c.run(args));
     } catch (const zav::cli::UsageError &e) {
       std::fprintf(stderr, "zav %s: %s\n\n%s", c.name, e.text.c_str(), c.usage);
       return 2;
