@@ -89,6 +89,9 @@ TEST(ExportTableTest, OrdinalTableIsWellFormed) {
     EXPECT_TRUE(o.resident == "yes" || o.resident == "no") << o.name;
     EXPECT_TRUE(names.insert(o.name).second) << o.name;
   }
+  // Every ordinal from 1 to 68 is taken: the library's 67 functions and the
+  // stub of ordinal 40.
+  EXPECT_EQ(table.size(), 68u);
 }
 
 TEST(ExportTableTest, SharedLibraryExportsExactlyTheTable) {
