@@ -144,8 +144,9 @@ typedef intptr_t (*ZavWndProc)(ZavHwnd hwnd, uint32_t msg, uintptr_t wParam,
 /* A top-level window (or a child of `parent` when not NULL) of class
  * `className` with its own procedure `proc` (NULL: default handling). Its
  * instance is the host's (GWW_HINSTANCE answers 0x1000). It starts hidden,
- * at 0,0 with three quarters of the screen's size, on top of the z-order,
- * with both scroll bars hidden and ranged 0..100. */
+ * at 0,0 with three quarters of the screen's size (a child: 100 x 100 at
+ * 0,0 of its parent), on top of the z-order, with both scroll bars hidden
+ * and ranged 0..100. */
 ZavHwnd ZavCreateWindow(const char *className, const char *title,
                         ZavWndProc proc, ZavHwnd parent);
 /* Controls, children of `parent` with the control id `id`: a scroll-bar
@@ -554,7 +555,9 @@ ZAVAPI int32_t ZAVGETPRIPROFILE_C(const char *section, const char *entry,
  * section is created. The file is replaced in one step, under a lock that
  * other processes writing it take too. Returns 1, or 0 when the file cannot
  * be written or the texts cannot be (NULL section, a line break in a text, an
- * empty key, a key holding '=' or starting with '[' or ';'). */
+ * empty key, a key holding '=' or starting with '[' or ';'). A file that is
+ * there but cannot be read, or a path naming a folder, a pipe or a device, is
+ * never replaced (0); such a path reads as an empty profile. */
 ZAVAPI int32_t ZAVWRIPRIPROFILE_C(const char *section, const char *entry,
                                   const char *buf, const char *file);
 
