@@ -28,12 +28,7 @@
 #include <string_view>
 
 #include "gswdll.h"
-
-#if defined(__GNUC__)
-#define STANDIN_EXPORT extern "C" __attribute__((visibility("default")))
-#else
-#define STANDIN_EXPORT extern "C"
-#endif
+#include "standin_export.h"
 
 namespace {
 
