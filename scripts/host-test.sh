@@ -2,7 +2,8 @@
 # Installs the library from BUILD_DIR into a temporary prefix and checks it
 # the way a host sees it:
 #   - the installed libzavlib.so exports exactly the names of
-#     src/exports/ordinals.tsv and ZavSetMessageHook;
+#     src/exports/ordinals.tsv, ZavSetMessageHook, ZavGetLastError and the
+#     functions of include/zav.h;
 #   - examples/host.c builds with `pkg-config --cflags --libs zavlib` and with
 #     a CMake project that calls find_package(zavlib), and both programs run
 #     and print what they should;
@@ -50,7 +51,8 @@ OUT
 }
 
 exports() {
-  diff -u <({ grep -E '^[0-9]' "$root/src/exports/ordinals.tsv" | cut -f2; echo ZavSetMessageHook; } | sort) \
+  diff -u <({ grep -E '^[0-9]' "$root/src/exports/ordinals.tsv" | cut -f2; echo ZavSetMessageHook; echo ZavGetLastError
+             grep -oE '\bzav_[a-z_]+\(' "$root/include/zav.h" | tr -d '('; } | sort -u) \
           <(nm -D --defined-only "$libdir/libzavlib.so" | awk '$2 ~ /^[TtWwDdBbRrVvi]$/ { print $3 }' | sed 's/@.*//' | sort)
 }
 

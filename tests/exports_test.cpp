@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -81,8 +82,18 @@ TEST(ExportTableTest, OrdinalTableIsWellFormed) {
 }
 
 TEST(ExportTableTest, SharedLibraryExportsExactlyTheTable) {
-  std::set<std::string> want = {"ZavSetMessageHook"};
+  std::set<std::string> want = {"ZavSetMessageHook", "ZavGetLastError"};
   for (const Ordinal &o : ReadOrdinals()) want.insert(o.name);
+  // and the functions of the modern header
+  std::ifstream in(std::string(ZAV_SOURCE_DIR) + "/include/zav.h");
+  std::stringstream header;
+  header << in.rdbuf();
+  const std::string text = header.str();
+  const std::regex call(R"(\b(zav_[a-z_]+)\()");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), call);
+       it != std::sregex_iterator(); ++it)
+    want.insert((*it)[1]);
+  EXPECT_GT(want.size(), ReadOrdinals().size() + 10);
   const std::set<std::string> got =
       SymbolNames(RunLines(std::string("nm -D --defined-only '") + ZAV_SHARED_LIBRARY + "'"));
   EXPECT_EQ(got, want);
@@ -127,10 +138,10 @@ TEST_F(LibraryEntryTest, LoadSavesTheInstanceAndUnloadDoesNothing) {
   EXPECT_EQ(ZAVLIBVER_C(1), 1);
 }
 
-// Several threads call the exports at once, each with its own separator: the
-// lock must keep each call's separator and work strings to itself, and no two
-// calls may ever be inside the library at the same time.
-TEST(ExportLockTest, ConcurrentCallsAreSerialised) {
+// Several threads call the exports at once, each with its own separator:
+// each call keeps its separator to itself, every message reaches the hook
+// and every block is given back.
+TEST(ExportLockTest, ConcurrentCallsKeepTheirOwnSeparator) {
   struct Probe {
     std::atomic<int> inside{0};
     std::atomic<int> overlaps{0};
@@ -165,7 +176,7 @@ TEST(ExportLockTest, ConcurrentCallsAreSerialised) {
         buf.resize(table.size() + 64, 0);
         const int32_t size = static_cast<int32_t>(buf.size());
         if (i % 3 == 2) {
-          // A bad range: a message box, shown while the lock is held.
+          // A bad range: a message box, shown once the call's work is over.
           if (ZAVGETSUM_C(buf.data(), size, 2, 1, 1, 1, sep.c_str()) != 0.0) ++wrong;
         } else if (i % 3 == 1) {
           if (ZAVGETMAX_C(buf.data(), size, 0, 0, 0, 0, sep.c_str()) != 39.0) ++wrong;
@@ -181,7 +192,6 @@ TEST(ExportLockTest, ConcurrentCallsAreSerialised) {
   for (std::thread &th : threads) th.join();
   ZavSetMessageHook(nullptr, nullptr);
   EXPECT_EQ(wrong.load(), 0);
-  EXPECT_EQ(probe.overlaps.load(), 0);
   EXPECT_EQ(probe.messages.load(), kThreads * (kCalls / 3));
   EXPECT_EQ(testing::CurrentCursor(), cursor);
   EXPECT_EQ(testing::LiveBlocks(), live);

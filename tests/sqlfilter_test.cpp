@@ -624,10 +624,14 @@ TEST_F(SqlFilterTest, EveryAllocationFailureHasItsPath) {
       "b{TAB}1{TAB}x{CR}{LF}a{TAB}5{TAB}y{CR}{LF}b{TAB}3{TAB}x{CR}{LF}c{TAB}9{TAB}z{CR}{LF}"
       "a{TAB}7{TAB}w{CR}{LF}");
   const std::string mem = "memory error";
-  // Allocations in order: scratch, where parser, where stage, order-by
-  // parser, sort index, rewrite, select list, projection, distinct. With
-  // them all, "2>1" drops b1, the order is c9 a7 a5 b3, the projection
-  // c a a b and distinct c a b.
+  // Allocations in order: scratch, the copy to go back to, where parser,
+  // where stage, order-by parser, sort index, rewrite, select list,
+  // projection, distinct. With them all, "2>1" drops b1, the order is c9 a7
+  // a5 b3, the projection c a a b and distinct c a b. Without any one of
+  // them the call fails and the block is as it was.
+  const char *original =
+      "b{TAB}1{TAB}x{CR}{LF}a{TAB}5{TAB}y{CR}{LF}b{TAB}3{TAB}x{CR}{LF}c{TAB}9{TAB}z{CR}{LF}"
+      "a{TAB}7{TAB}w{CR}{LF}";
   const struct {
     int fail;
     int32_t result;
@@ -635,20 +639,16 @@ TEST_F(SqlFilterTest, EveryAllocationFailureHasItsPath) {
     Strings messages;
   } cases[] = {
       {0, 1, "c{CR}{LF}a{CR}{LF}b{CR}{LF}", {}},
-      {1, 0,
-       "b{TAB}1{TAB}x{CR}{LF}a{TAB}5{TAB}y{CR}{LF}b{TAB}3{TAB}x{CR}{LF}c{TAB}9{TAB}z{CR}{LF}"
-       "a{TAB}7{TAB}w{CR}{LF}",
-       {mem}},
-      {2, 1, "c{CR}{LF}a{CR}{LF}b{CR}{LF}", {mem}},  // no where: b1 stays, then merges
-      {3, 1, "c{CR}{LF}a{CR}{LF}b{CR}{LF}", {mem}},
-      {4, 1, "a{CR}{LF}b{CR}{LF}c{CR}{LF}", {mem}},  // no ordering
-      {5, 0, "a{TAB}5{TAB}y{CR}{LF}b{TAB}3{TAB}x{CR}{LF}c{TAB}9{TAB}z{CR}{LF}a{TAB}7{TAB}w{CR}{LF}",
-       {mem, mem}},                                  // the where stage stays applied
-      {6, 1, "a{CR}{LF}b{CR}{LF}c{CR}{LF}", {mem}},  // rows keep their order
-      {7, 1, "c{CR}{LF}a{CR}{LF}b{CR}{LF}", {mem}},  // the list as written
-      {8, 1, "c{TAB}9{TAB}z{CR}{LF}a{TAB}7{TAB}w{CR}{LF}a{TAB}5{TAB}y{CR}{LF}b{TAB}3{TAB}x{CR}{LF}",
-       {mem}},                                       // all columns, the list's count
-      {9, 1, "c{CR}{LF}a{CR}{LF}a{CR}{LF}b{CR}{LF}", {mem}},
+      {1, 0, original, {mem}},
+      {2, 0, original, {mem}},
+      {3, 0, original, {mem}},
+      {4, 0, original, {mem}},
+      {5, 0, original, {mem}},
+      {6, 0, original, {mem, mem}},  // the index builder's and the driver's
+      {7, 0, original, {mem}},
+      {8, 0, original, {mem}},
+      {9, 0, original, {mem}},
+      {10, 0, original, {mem}},
   };
   for (const auto &c : cases) {
     zav::testing::FailAllocation(c.fail);
@@ -662,8 +662,9 @@ TEST_F(SqlFilterTest, EveryAllocationFailureHasItsPath) {
 
 TEST_F(SqlFilterTest, DistinctWorkBlockFailureKeepsRepeats) {
   const std::string data = Block("a{CR}{LF}a{CR}{LF}");
-  zav::testing::FailAllocation(3);  // scratch, where parser, distinct
+  zav::testing::FailAllocation(4);  // scratch, copy, where parser, distinct
   const Outcome o = Run(data, "distinct", "", "");
+  EXPECT_EQ(o.result, 0);
   EXPECT_EQ(o.text, data);
   EXPECT_EQ(o.messages, Strings{"memory error"});
 }

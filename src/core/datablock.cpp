@@ -4,12 +4,13 @@
 #include <cstring>
 
 #include "frame.h"
+#include "report.h"
 #include "scan.h"
 
 namespace zav {
 
-char TAB[5];
-char CR[5];
+thread_local char TAB[5];
+thread_local char CR[5];
 const int32_t VER = 1;
 HINSTANCE ZavLib_hInst = 0;
 
@@ -160,8 +161,23 @@ void MemCopy(char *lpDest, const char *lpSorc, int32_t size) {
   if (size > 0) std::memmove(lpDest, lpSorc, static_cast<size_t>(size));
 }
 
-void ShowMessage(const char *text) { MessageBox(0, text, nullptr, MB_OK); }
-void ErrMsg() { MessageBox(0, kMemoryError, "error", MB_OK); }
+namespace {
+
+// Into the open call report, or on the screen when there is none.
+void Message(const char *text, const char *caption) {
+  if (CallReport *report = CallReport::Current())
+    report->Record(text, caption);
+  else
+    MessageBox(0, text, caption, MB_OK);
+}
+
+}  // namespace
+
+void ShowMessage(const char *text) { Message(text, nullptr); }
+void ErrMsg() {
+  CountMemoryError();
+  Message(kMemoryError, "error");
+}
 void NoFitMsg() { ShowMessage(kNoFit); }
 
 bool ValidBlock(const char *lpData, int32_t size) {

@@ -15,9 +15,10 @@
 namespace zav {
 
 // The current separator as a one-character text, and the line end CR LF.
-// Set by FilterInit at the start of every table operation.
-extern char TAB[5];
-extern char CR[5];
+// Set by FilterInit at the start of every table operation. Each thread has
+// its own, so calls on different threads never see each other's separator.
+extern thread_local char TAB[5];
+extern thread_local char CR[5];
 extern const int32_t VER;
 extern HINSTANCE ZavLib_hInst;
 

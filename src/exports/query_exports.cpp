@@ -1,5 +1,5 @@
 // Query filter exports.
-#include "guard.h"
+#include "call.h"
 #include "sqlfilter.h"
 #include "zavlib.h"
 
@@ -7,7 +7,7 @@ extern "C" {
 
 ZAVAPI int32_t ZAVSQLFILTER_C(char *lpData, int32_t size, const char *Select, char *Order,
                               const char *Where, const char *Sep, const char *Columns) {
-  return zav::Guarded(int32_t{0}, [&] {
+  return zav::LegacyCall(int32_t{0}, [&] {
     return zav::ZavSqlFilter_C(lpData, size, Select, Order, Where, Sep, Columns);
   });
 }

@@ -1,5 +1,5 @@
 // Reshaping exports: row and column insertion, transpose, template fill.
-#include "guard.h"
+#include "call.h"
 #include "insert.h"
 #include "template.h"
 #include "transpose.h"
@@ -10,7 +10,7 @@ extern "C" {
 ZAVAPI int32_t ZAVINSERTROW_C(char *lpDest, int32_t Dsize, int32_t Drow,
                               char *lpSour, int32_t Ssize, int32_t Srow,
                               const char *Sep) {
-  return zav::Guarded(int32_t{0}, [&] {
+  return zav::LegacyCall(int32_t{0}, [&] {
     return zav::ZavInsertRow_C(lpDest, Dsize, Drow, lpSour, Ssize, Srow, Sep);
   });
 }
@@ -18,7 +18,7 @@ ZAVAPI int32_t ZAVINSERTROW_C(char *lpDest, int32_t Dsize, int32_t Drow,
 ZAVAPI int32_t ZAVINSERTCOL_C(char *lpDest, int32_t Dsize, char *lpSour,
                               int32_t Ssize, int32_t Dcol, int32_t Scol,
                               const char *Sep) {
-  return zav::Guarded(int32_t{0}, [&] {
+  return zav::LegacyCall(int32_t{0}, [&] {
     return zav::ZavInsertCol_C(lpDest, Dsize, lpSour, Ssize, Dcol, Scol, Sep);
   });
 }
@@ -26,13 +26,13 @@ ZAVAPI int32_t ZAVINSERTCOL_C(char *lpDest, int32_t Dsize, char *lpSour,
 ZAVAPI int32_t ZAVINSERTCONSTCOL_C(char *lpDest, int32_t Dsize,
                                    const char *lpSour, int32_t Ssize,
                                    int32_t Dcol, int32_t Scol, const char *Sep) {
-  return zav::Guarded(int32_t{0}, [&] {
+  return zav::LegacyCall(int32_t{0}, [&] {
     return zav::ZavInsertConstCol_C(lpDest, Dsize, lpSour, Ssize, Dcol, Scol, Sep);
   });
 }
 
 ZAVAPI int32_t ZAVMATRIXTRANSPOSE_C(char *lpData, int32_t size, const char *lpSep) {
-  return zav::Guarded(int32_t{0}, [&] {
+  return zav::LegacyCall(int32_t{0}, [&] {
     return zav::ZavMatrixTranspose_C(lpData, size, lpSep);
   });
 }
@@ -40,7 +40,7 @@ ZAVAPI int32_t ZAVMATRIXTRANSPOSE_C(char *lpData, int32_t size, const char *lpSe
 ZAVAPI int32_t ZAVTEMPLATE_C(char *lpData, const char *lpTemp, int32_t size,
                              int32_t StartRow, int32_t StartCol, int32_t EndRow,
                              int32_t EndCol, const char *lpSep) {
-  return zav::Guarded(int32_t{0}, [&] {
+  return zav::LegacyCall(int32_t{0}, [&] {
     return zav::ZavTemplate_C(lpData, lpTemp, size, StartRow, StartCol, EndRow,
                               EndCol, lpSep);
   });

@@ -1,5 +1,5 @@
 // String search export.
-#include "guard.h"
+#include "call.h"
 #include "search.h"
 #include "zavlib.h"
 
@@ -8,7 +8,7 @@ extern "C" {
 ZAVAPI int32_t ZAVSEARCHSTRING_C(char *lpData, int32_t size, const char *SearStr,
                                  int32_t row, int32_t col, int16_t option,
                                  const char *lpSep) {
-  return zav::Guarded<int32_t>(0, [&] {
+  return zav::LegacyCall(int32_t{0}, [&] {
     return zav::ZavSearchString_C(lpData, size, SearStr, row, col, option, lpSep);
   });
 }

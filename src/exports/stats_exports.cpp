@@ -1,13 +1,13 @@
 // Range statistics exports.
 #include "aggregates.h"
-#include "guard.h"
+#include "call.h"
 #include "zavlib.h"
 
 namespace {
 
 double Run(zav::Aggregate kind, char *lpData, int32_t size, int32_t SRow,
            int32_t SCol, int32_t ERow, int32_t ECol, const char *lpSep) {
-  return zav::Guarded(0.0, [&] {
+  return zav::LegacyCall(0.0, [&] {
     return zav::ZavAggregate_C(kind, lpData, size, SRow, SCol, ERow, ECol, lpSep);
   });
 }

@@ -26,6 +26,7 @@
 #include "block.h"
 #include "datablock.h"
 #include "frame.h"
+#include "report.h"
 #include "textout.h"
 
 namespace zav {
@@ -82,7 +83,10 @@ HGLOBAL InsertRowData(const char *lpDest, int32_t Dsize, const char *lpSour,
   }
 
   GlobalBlock work = GlobalBlock::Alloc(static_cast<uint32_t>(Dsize));
-  if (!work) return 0;
+  if (!work) {
+    ReportStatus(ZAV_NO_MEMORY);  // the export shows no message here
+    return 0;
+  }
   TextOut out(work.Lock(), Dsize - 1);
   out.Put(lpDest, cut);
   out.Put(lpSour + row_start, row_len);
@@ -174,7 +178,10 @@ int32_t ZavInsertRow_C(char *lpDest, int32_t Dsize, int32_t Drow, char *lpSour,
     NoFitMsg();
     return 0;
   }
-  if (Drow < 1 || Srow < 1) return 0;
+  if (Drow < 1 || Srow < 1) {
+    ReportStatus(ZAV_BAD_POSITION);
+    return 0;
+  }
   bool no_fit = false;
   const HGLOBAL work = InsertRowData(lpDest, Dsize, lpSour, Ssize, Drow, Srow, &no_fit);
   if (work == 0) {
@@ -192,7 +199,10 @@ int32_t InsertColumn(char *lpDest, int32_t Dsize, const char *lpSour, int32_t Ss
   WaitCursor wait;
   if (!ValidBlock(lpDest, Dsize) || !ValidBlock(lpSour, Ssize)) return 0;
   FilterInit(Sep);
-  if (Dcol < 1) return -1;
+  if (Dcol < 1) {
+    ReportStatus(ZAV_BAD_POSITION);
+    return -1;
+  }
   if (!CheckEndOfFile(lpDest, Dsize) ||
       (lpRepair != nullptr && !CheckEndOfFile(lpRepair, Ssize))) {
     NoFitMsg();

@@ -1,0 +1,64 @@
+// The modern statistics, filter and search (zav.h).
+#include <string>
+
+#include "aggregates.h"
+#include "call.h"
+#include "search.h"
+#include "sqlfilter.h"
+#include "zav.h"
+
+using zav::ModernCall;
+using zav::SeparatorText;
+
+extern "C" {
+
+zav_status zav_stats(char *table, size_t length, size_t capacity, const zav_rect *range,
+                     const zav_options *options, zav_stats_result *stats, zav_result *result) {
+  if (stats == nullptr) return ZAV_BAD_ARGUMENT;
+  const SeparatorText sep(options);
+  const zav_rect r = range != nullptr ? *range : zav_rect{0, 0, 0, 0};
+  zav::RangeStats found;
+  const zav_status status =
+      ModernCall(table, length, capacity, options, result, [&](char *buffer, int32_t size) {
+        if (!zav::CheckEndOfFile(buffer, size)) return zav::NoFitMsg();
+        zav::FilterInit(sep.text);
+        if (!zav::CheckRowCol(r.first_row, r.first_col, r.last_row, r.last_col)) return;
+        found = zav::GetStats(buffer, r.first_row, r.first_col, r.last_row, r.last_col);
+      });
+  if (status == ZAV_OK)
+    *stats = zav_stats_result{found.count, found.sum, found.average, found.min, found.max};
+  return status;
+}
+
+zav_status zav_filter(char *table, size_t length, size_t capacity, const char *select,
+                      const char *order, const char *where, const zav_options *options,
+                      int32_t *columns, zav_result *result) {
+  const SeparatorText sep(options);
+  int32_t found = 0;
+  const zav_status status =
+      ModernCall(table, length, capacity, options, result, [&](char *buffer, int32_t size) {
+        // The filter trims its order-by text in place: the host's stays as it is.
+        std::string order_text(order != nullptr ? order : "");
+        found = zav::ZavSqlFilter_C(buffer, size, select, order_text.data(), where, sep.text,
+                                    "");
+      });
+  if (status == ZAV_OK && columns != nullptr) *columns = found;
+  return status;
+}
+
+zav_status zav_search(char *table, size_t length, size_t capacity, const char *text,
+                      int32_t row, int32_t col, uint32_t flags, const zav_options *options,
+                      int32_t *hits, zav_result *result) {
+  const SeparatorText sep(options);
+  const auto option = static_cast<int16_t>(
+      flags & (ZAV_SEARCH_BY_COLUMN | ZAV_SEARCH_CASE | ZAV_SEARCH_PART));
+  int32_t found = 0;
+  const zav_status status =
+      ModernCall(table, length, capacity, options, result, [&](char *buffer, int32_t size) {
+        found = zav::ZavSearchString_C(buffer, size, text, row, col, option, sep.text);
+      });
+  if (status == ZAV_OK && hits != nullptr) *hits = found;
+  return status;
+}
+
+}  // extern "C"
