@@ -26,8 +26,8 @@ constexpr char kNoFitText[] = "result does not fit in buffer";
 // and room for the result. Larger inputs are refused before they are read.
 constexpr uint64_t kMaxText = static_cast<uint64_t>(INT32_MAX) - 1;
 
-UsageError TooLarge(const std::string &what) {
-  return UsageError{what + ": input of 2 GB or more; tables must be smaller than 2 GB"};
+InputError TooLarge(const std::string &what) {
+  return InputError{what + ": input of 2 GB or more; tables must be smaller than 2 GB"};
 }
 
 // Eight bytes at a time: the LF bytes of a word as its high bits.
@@ -86,7 +86,16 @@ std::optional<std::string> Args::Option(const char *name, const char *alias) {
   return std::nullopt;
 }
 
-std::string Args::Separator() { return Option("--sep", "-t").value_or(""); }
+std::string Args::Separator() {
+  const std::optional<std::string> sep = Option("--sep", "-t");
+  if (!sep) return "";
+  if (*sep == "\\t" || *sep == "tab") return "\t";
+  if (sep->size() != 1)
+    throw UsageError{"-t takes one character, \\t or tab, not '" + *sep + "'"};
+  if ((*sep)[0] == '\r' || (*sep)[0] == '\n' || (*sep)[0] == 0)
+    throw UsageError{"-t: a line end cannot separate fields"};
+  return *sep;
+}
 
 std::vector<std::string> Args::Positionals() {
   std::vector<std::string> out;
@@ -104,34 +113,6 @@ std::vector<std::string> Args::Positionals() {
 }
 
 namespace {
-
-// A regular file mapped into memory, read-only; empty when it cannot be.
-class MappedFile {
- public:
-  explicit MappedFile(const std::string &path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-        static_cast<uint64_t>(st.st_size) <= kMaxText) {
-      void *p = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ,
-                     MAP_PRIVATE | MAP_POPULATE, fd, 0);
-      if (p != MAP_FAILED) data_ = static_cast<const char *>(p), size_ = static_cast<size_t>(st.st_size);
-    }
-    close(fd);
-  }
-  ~MappedFile() {
-    if (data_ != nullptr) munmap(const_cast<char *>(data_), size_);
-  }
-  MappedFile(const MappedFile &) = delete;
-  MappedFile &operator=(const MappedFile &) = delete;
-  const char *data() const { return data_; }
-  size_t size() const { return size_; }
-
- private:
-  const char *data_ = nullptr;
-  size_t size_ = 0;
-};
 
 // Asks for huge pages for the string's storage: a table of many megabytes
 // is then made present in a few page faults instead of thousands.
@@ -154,7 +135,8 @@ bool HasCrLf(const char *p, size_t n) {
 // else with a CR put before every LF. The string keeps room to spare so
 // that RunGrowing can give the library its buffer without moving the text.
 Table TableOf(const char *p, size_t n, const std::string &what) {
-  if (std::memchr(p, 0, n) != nullptr) throw UsageError{what + ": holds a zero byte"};
+  if (std::memchr(p, 0, n) != nullptr)
+    throw InputError{what + ": holds a zero byte; not a text table"};
   Table t;
   t.crlf = HasCrLf(p, n);
   const size_t lfs = t.crlf ? 0 : CountLineFeeds(p, n);
@@ -180,16 +162,21 @@ Table TableOf(const char *p, size_t n, const std::string &what) {
 Table ReadTable(const std::string &path) {
   const bool from_stdin = path.empty() || path == "-";
   const std::string what = from_stdin ? std::string("standard input") : path;
+  // Files are read, not mapped: a file that another process truncates while
+  // zav reads it then gives a shorter table, never a bus error.
   if (!from_stdin) {
     std::error_code ec;
     if (std::filesystem::is_regular_file(path, ec) &&
         std::filesystem::file_size(path, ec) > kMaxText && !ec)
       throw TooLarge(what);
-    const MappedFile mapped(path);
-    if (mapped.data() != nullptr) return TableOf(mapped.data(), mapped.size(), what);
+  }
+  if (!from_stdin) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+      throw InputError{path + ": is a directory, not a table file"};
   }
   FILE *f = from_stdin ? stdin : std::fopen(path.c_str(), "rb");
-  if (f == nullptr) throw UsageError{path + ": " + std::strerror(errno)};
+  if (f == nullptr) throw InputError{path + ": " + std::strerror(errno)};
   std::string raw;
   raw.resize(size_t{1} << 16);
   size_t used = 0, n;
@@ -205,7 +192,7 @@ Table ReadTable(const std::string &path) {
   const bool failed = std::ferror(f) != 0;
   if (!from_stdin) std::fclose(f);
   if (too_large) throw TooLarge(what);
-  if (failed) throw UsageError{what + ": read error"};
+  if (failed) throw InputError{what + ": read error: " + std::strerror(errno)};
   return TableOf(raw.data(), used, what);
 }
 

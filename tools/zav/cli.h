@@ -47,9 +47,16 @@ class Args {
   std::vector<std::string> words_;
 };
 
-// Thrown for bad usage, or input that cannot be read or is 2 GB or more;
-// main prints it and exits 2.
+// Thrown for bad usage; main prints it with the command's usage text and
+// exits 2.
 struct UsageError {
+  std::string text;
+};
+
+// Thrown for input that cannot be read (missing, a directory, unreadable,
+// a zero byte, 2 GB or more, changed while read); main prints the one line
+// and exits 2.
+struct InputError {
   std::string text;
 };
 
