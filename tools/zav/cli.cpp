@@ -14,13 +14,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "zavlib.h"
+#include "zav.h"
 
 namespace zav::cli {
 
 namespace {
-
-constexpr char kNoFitText[] = "result does not fit in buffer";
 
 // The library takes a buffer of at most INT32_MAX bytes: the text, its zero
 // and room for the result. Larger inputs are refused before they are read.
@@ -234,62 +232,71 @@ void ParseRange(const std::string &option, const std::string &text, int32_t *a, 
   *b = ParseNumber(option, text.substr(colon + 1));
 }
 
-int16_t Collect(void *ctx, const char *text, const char *caption, uint32_t) {
-  auto *m = static_cast<Messages *>(ctx);
-  m->texts_.push_back(caption != nullptr && std::strcmp(caption, "error") != 0
-                          ? std::string(caption) + ": " + text
-                          : std::string(text));
-  return 1;
+void Fail(zav_status status) { throw LibraryError{zav_status_text(status)}; }
+
+char SeparatorByte(const std::string &sep) { return sep.empty() ? '\t' : sep[0]; }
+
+zav_options OptionsFor(const std::string &sep) {
+  zav_options o{};
+  o.separator = SeparatorByte(sep);
+  o.threads = 1;
+  return o;
 }
 
-Messages::Messages() { ZavSetMessageHook(&Collect, this); }
-Messages::~Messages() { ZavSetMessageHook(nullptr, nullptr); }
-
-bool Messages::NoFit() const {
-  for (const std::string &t : texts_)
-    if (t == kNoFitText) return true;
-  return false;
-}
-
-int Messages::Report() const {
-  for (const std::string &t : texts_) std::fprintf(stderr, "zav: %s\n", t.c_str());
-  return texts_.empty() ? 0 : 1;
-}
-
-std::vector<char> BufferFor(const std::string &text, size_t room) {
-  std::vector<char> buffer(text.size() + 1 + room);
-  std::memcpy(buffer.data(), text.c_str(), text.size() + 1);
-  return buffer;
-}
-
-std::vector<char> RunGrowing(const std::string &text, size_t room, Messages &messages,
-                             const std::function<void(char *, int32_t)> &call) {
-  if (text.size() > kMaxText) throw TooLarge("table");
-  for (;;) {
-    if (text.size() + 1 + room > static_cast<size_t>(INT32_MAX))
-      room = static_cast<size_t>(INT32_MAX) - text.size() - 1;
-    std::vector<char> buffer = BufferFor(text, room);
-    messages.Clear();
-    call(buffer.data(), static_cast<int32_t>(buffer.size()));
-    if (!messages.NoFit() || buffer.size() >= static_cast<size_t>(INT32_MAX)) return buffer;
-    room = room * 2 + 4096;
-  }
-}
-
-std::string RunGrowing(std::string &&text, size_t room, Messages &messages,
-                       const std::function<void(char *, int32_t)> &call) {
+std::string RunTable(std::string &&text, size_t room, const TableCall &call) {
   if (text.size() > kMaxText) throw TooLarge("table");
   std::string buffer = std::move(text);
-  const size_t length = buffer.size();
+  size_t length = buffer.size();
+  size_t capacity = std::min(length + 1 + room, static_cast<size_t>(INT32_MAX));
   for (;;) {
-    if (length + 1 + room > static_cast<size_t>(INT32_MAX))
-      room = static_cast<size_t>(INT32_MAX) - length - 1;
-    buffer.resize(length + 1 + room);  // new bytes are zero
-    messages.Clear();
-    call(buffer.data(), static_cast<int32_t>(buffer.size()));
-    if (!messages.NoFit() || buffer.size() >= static_cast<size_t>(INT32_MAX)) return buffer;
-    room = room * 2 + 4096;
+    buffer.resize(capacity);  // new bytes are zero
+    zav_result result{};
+    const zav_status status = call(buffer.data(), length, capacity, &result);
+    if (status == ZAV_OK) {
+      buffer.resize(result.length);
+      return buffer;
+    }
+    // The table is as it was, its end repaired at most: run it again with
+    // the room the result needs.
+    if (status != ZAV_NO_FIT || result.needed <= capacity) Fail(status);
+    length = result.length;
+    capacity = result.needed;
   }
+}
+
+void WarnIfRagged(const std::string &text, char sep) {
+  // Rows end with CR LF; bytes after the last one belong to no row.
+  size_t first = 0, row = 0, fields = 1, odd = 0, first_odd = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == sep) {
+      ++fields;
+    } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      ++row;
+      if (row == 1) {
+        first = fields;
+      } else if (fields != first) {
+        if (odd++ == 0) first_odd = row;
+      }
+      fields = 1;
+      ++i;
+    }
+  }
+  if (odd == 0) return;
+  std::fprintf(stderr,
+               "zav: warning: %zu row%s (the first is row %zu) %s not the first row's %zu "
+               "field%s; cells are read as if every row had %zu\n",
+               odd, odd == 1 ? "" : "s", first_odd, odd == 1 ? "has" : "have", first,
+               first == 1 ? "" : "s", first);
+}
+
+std::string TakeHeader(std::string &text, bool header) {
+  if (!header) return "";
+  const size_t eol = text.find("\r\n");
+  const size_t cut = eol == std::string::npos ? text.size() : eol + 2;
+  std::string head = text.substr(0, cut);
+  text.erase(0, cut);
+  return head;
 }
 
 }  // namespace zav::cli

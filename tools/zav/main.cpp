@@ -57,6 +57,9 @@ int Run(const zav::cli::Command &c, std::vector<std::string> words) {
   } catch (const zav::cli::UsageError &e) {
     std::fprintf(stderr, "zav %s: %s\n\n%s", c.name, e.text.c_str(), c.usage);
     return 2;
+  } catch (const zav::cli::LibraryError &e) {
+    std::fprintf(stderr, "zav: %s\n", e.text.c_str());
+    return 1;
   } catch (const zav::cli::InputError &e) {
     std::fprintf(stderr, "zav %s: %s\n", c.name, e.text.c_str());
     return 2;
