@@ -87,6 +87,12 @@ BOOL FreeLibrary(HINSTANCE module);
 
 namespace zav {
 
+// Where MessageBox sends its boxes instead of showing them (nullptr: the
+// default); the host's message hook is installed here.
+using MessageHandler = int16_t (*)(void *ctx, const char *text, const char *caption,
+                                   uint32_t style);
+void SetMessageHandler(MessageHandler handler, void *ctx);
+
 // Held by every export for its whole run: one lock for the process.
 class ExportLock {
  public:

@@ -1,4 +1,5 @@
 #include "cellindex.h"
+#include "sortindex.h"
 
 #include <string>
 #include <vector>

@@ -9,7 +9,6 @@
 
 #include "platform.h"
 #include "testing.h"
-#include "zavlib.h"
 
 namespace {
 
@@ -19,7 +18,7 @@ namespace {
 // runs under).
 struct MessageState {
   std::mutex mutex;
-  ZavMessageHook hook = nullptr;
+  zav::MessageHandler hook = nullptr;
   void *ctx = nullptr;
 };
 
@@ -41,7 +40,7 @@ thread_local int g_set_cursor_calls = 0;
 
 }  // namespace
 
-extern "C" void ZavSetMessageHook(ZavMessageHook hook, void *ctx) {
+void zav::SetMessageHandler(MessageHandler hook, void *ctx) {
   MessageState &m = messages();
   std::lock_guard<std::mutex> guard(m.mutex);
   m.hook = hook;
@@ -51,7 +50,7 @@ extern "C" void ZavSetMessageHook(ZavMessageHook hook, void *ctx) {
 int16_t MessageBox(HWND /*owner*/, const char *text, const char *caption,
                    uint32_t style) {
   MessageState &m = messages();
-  ZavMessageHook hook;
+  zav::MessageHandler hook;
   void *ctx;
   {
     std::lock_guard<std::mutex> guard(m.mutex);

@@ -97,16 +97,27 @@ const char *GoToFilterCurCol(const char *lpData, int32_t col) {
   return GoToFilterCurCol1(lpData, col, nullptr);
 }
 
+const char *NextLineEnd(const char *p) {
+  for (const char *q = p; (q = std::strchr(q, '\n')) != nullptr; ++q)
+    if (q > p && q[-1] == '\r') return q - 1;
+  return nullptr;
+}
+
+namespace {
+
+// The next line end that the scanners see: a CR that is the separator
+// begins no line end, so with CR as separator there is none.
+const char *ScannerLineEnd(const char *p) {
+  return Separator() == '\r' ? nullptr : NextLineEnd(p);
+}
+
+}  // namespace
+
 const char *GoToFilterNextLine1(const char *lpData, int32_t *lpSize) {
   int32_t count = 0;
   const char *result = nullptr;
   if (lpData != nullptr) {
-    for (const char *p = lpData; *p != 0; ++p) {
-      if (!IsSep(p) && IsLineEnd(p)) {
-        result = p + 2;
-        break;
-      }
-    }
+    if (const char *cr = ScannerLineEnd(lpData)) result = cr + 2;
     count = result != nullptr ? static_cast<int32_t>(result - lpData)
                               : static_cast<int32_t>(std::strlen(lpData));
   }
@@ -122,14 +133,9 @@ const char *GoToEndOfLine(const char *lpData, int32_t *lpSize) {
   int32_t count = 0;
   const char *result = nullptr;
   if (lpData != nullptr) {
-    const char *p = lpData;
-    for (; *p != 0; ++p) {
-      if (!IsSep(p) && IsLineEnd(p)) {
-        result = p;
-        break;
-      }
-    }
-    count = static_cast<int32_t>(p - lpData) + (result != nullptr ? 1 : 0);
+    result = ScannerLineEnd(lpData);
+    count = result != nullptr ? static_cast<int32_t>(result - lpData) + 1
+                              : static_cast<int32_t>(std::strlen(lpData));
   }
   if (lpSize != nullptr) *lpSize = count;
   return result;

@@ -41,6 +41,11 @@ const char *GoToFilterNextLine(const char *lpData);
 const char *GoToFilterNextLine1(const char *lpData, int32_t *lpSize);
 const char *GoToEndOfLine(const char *lpData, int32_t *lpSize);
 
+// The CR of the first CR LF pair of the zero-terminated text at p, or
+// nullptr: the one forward search for a line end, under the scanners below
+// (which add the separator's precedence) and the operations that walk rows.
+const char *NextLineEnd(const char *p);
+
 // Length of the text that holds whole rows: the offset just after the last
 // CR LF that the scanners see as a line end (0 when there is none).
 int32_t RowsLength(const char *lpData, int32_t length);

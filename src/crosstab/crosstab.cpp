@@ -257,9 +257,7 @@ GlobalBlock CrossTabProc(char *lpData, int32_t size, int16_t row, const char *lp
   const unsigned char sep = Separator();
   const int32_t end = RowsLength(lpData, static_cast<int32_t>(std::strlen(lpData)));
   const int64_t nb_col = end > 0 ? FilterGetDataNbCol(lpData) : 0;
-  int64_t nb_row = 0;
-  for (int32_t i = 1; i < end; ++i)  // written to let the compiler vectorise it
-    nb_row += static_cast<int>(lpData[i] == '\n') & static_cast<int>(lpData[i - 1] == '\r');
+  const int64_t nb_row = CountLineEnds(lpData, end);
 
   const bool rows_given = lpRow != nullptr && lpRow[0] != 0;
   const bool titles_given = lpCol != nullptr && lpCol[0] != 0;

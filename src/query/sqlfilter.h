@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cellindex.h"
+#include "sortindex.h"
 
 namespace zav {
 

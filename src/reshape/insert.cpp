@@ -39,18 +39,15 @@ int32_t TextLength(const char *p, int32_t size) {
 
 // Offset just after the n-th CR LF pair of text[0, len), or after the last
 // one when there are fewer (0 without any); *found = the pairs passed.
+// The text ends with its zero at or before `len` (the blocks were checked).
 int32_t AfterLineEnds(const char *text, int32_t len, int32_t n, int32_t *found) {
   int32_t at = 0, count = 0;
-  const char *p = text;
-  const char *end = text + len;
-  while (count < n && p < end) {
-    const char *lf = static_cast<const char *>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-    if (lf == nullptr) break;
-    if (lf > text && lf[-1] == '\r') {
-      ++count;
-      at = static_cast<int32_t>(lf + 1 - text);
-    }
-    p = lf + 1;
+  for (const char *p = text; count < n;) {
+    const char *cr = NextLineEnd(p);
+    if (cr == nullptr || cr + 2 > text + len) break;
+    ++count;
+    p = cr + 2;
+    at = static_cast<int32_t>(p - text);
   }
   *found = count;
   return at;
