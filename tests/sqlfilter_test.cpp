@@ -105,13 +105,16 @@ TEST_F(SqlFilterTest, WhereRemovingEveryRowLeavesTwoZeroBytes) {
   EXPECT_TRUE(buffer.GuardIntact());
 }
 
-TEST_F(SqlFilterTest, MatchWhereCondReadsTheCellUpToItsEnd) {
-  FilterInit("");
+TEST_F(SqlFilterTest, WhereReadsTheCellUpToItsEnd) {
   const std::string row = Block("12{TAB}x{CR}{LF}");
-  EXPECT_EQ(MatchWhereCond(row.c_str(), "=", " 12 "), 1);
-  EXPECT_EQ(MatchWhereCond(row.c_str(), "=", "'12'"), 1);
-  EXPECT_EQ(MatchWhereCond(row.c_str() + 3, "=", "'x'"), 1);
-  EXPECT_EQ(MatchWhereCond(row.c_str(), "=>", "12"), 0);
+  const struct {
+    const char *where;
+    bool kept;
+  } cases[] = {{"1= 12 ", true}, {"1='12'", true}, {"2='x'", true}, {"1=>12", false}};
+  for (const auto &c : cases) {
+    const Outcome o = Run(row, "", "", c.where);
+    EXPECT_EQ(o.text, c.kept ? row : "") << c.where;
+  }
 }
 
 // ---- clause parsing ------------------------------------------------------------
@@ -225,8 +228,6 @@ TEST_F(SqlFilterTest, SelectTextParsing) {
     EXPECT_STREQ(text.c_str(), l.normalised) << l.list;
     EXPECT_EQ(GetSelectNbCol(text.c_str()), l.count) << l.list;
   }
-  EXPECT_EQ(InSelectCol("3,1,5", 2), 1);
-  EXPECT_EQ(InSelectCol("3,1,5", 4), 0);
   EXPECT_EQ(MatchCol("", " 12x"), 12);
   EXPECT_EQ(MatchCol("", "abc"), 0);
 }

@@ -146,12 +146,4 @@ int16_t FilterGetCell(const IndexView &lpIndex, int32_t row, int32_t col,
   return 1;
 }
 
-void FilterExchangeCell(cell_info *lpCell_1, const cell_info *lpCell_2) {
-  lpCell_1->size = lpCell_2->size;
-  lpCell_1->offset = lpCell_2->offset;
-  lpCell_1->row = lpCell_2->row;
-  lpCell_1->LineOffset = lpCell_2->LineOffset;
-  lpCell_1->LineSize = lpCell_2->LineSize;
-}
-
 }  // namespace zav

@@ -75,9 +75,6 @@ class Index {
 // col is below 1. A record beyond the block reads as zeros.
 int16_t FilterGetCell(const IndexView &lpIndex, int32_t row, int32_t col,
                       cell_info *lpCell);
-// Copies size, offset, row, LineOffset and LineSize of *lpCell_2 into
-// *lpCell_1 (reserve stays).
-void FilterExchangeCell(cell_info *lpCell_1, const cell_info *lpCell_2);
 
 }  // namespace zav
 

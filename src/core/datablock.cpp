@@ -129,18 +129,6 @@ const char *GoToFilterNextLine(const char *lpData) {
   return GoToFilterNextLine1(lpData, nullptr);
 }
 
-const char *GoToEndOfLine(const char *lpData, int32_t *lpSize) {
-  int32_t count = 0;
-  const char *result = nullptr;
-  if (lpData != nullptr) {
-    result = ScannerLineEnd(lpData);
-    count = result != nullptr ? static_cast<int32_t>(result - lpData) + 1
-                              : static_cast<int32_t>(std::strlen(lpData));
-  }
-  if (lpSize != nullptr) *lpSize = count;
-  return result;
-}
-
 int32_t RowsLength(const char *lpData, int32_t length) {
   if (lpData == nullptr || Separator() == '\r') return 0;
   for (int32_t i = length - 2; i >= 0; --i)

@@ -39,7 +39,6 @@ const char *GoToFilterCurCol(const char *lpData, int32_t col);
 const char *GoToFilterCurCol1(const char *lpData, int32_t col, int32_t *lpSize);
 const char *GoToFilterNextLine(const char *lpData);
 const char *GoToFilterNextLine1(const char *lpData, int32_t *lpSize);
-const char *GoToEndOfLine(const char *lpData, int32_t *lpSize);
 
 // The CR of the first CR LF pair of the zero-terminated text at p, or
 // nullptr: the one forward search for a line end, under the scanners below

@@ -1,6 +1,8 @@
-// The shell of every export: the process-wide lock for the whole run, and no
-// exception across the C boundary (an allocation that throws is reported as
-// the memory error, and the export returns its failure value).
+// The shell of the exports that still take the process-wide lock for their
+// whole run (helpers whose state is the process's), with no exception across
+// the C boundary (an allocation that throws is reported as the memory error,
+// and the export returns its failure value). The table operations use the
+// frames of call.h instead: no lock, messages shown after the work.
 #ifndef ZAV_EXPORTS_GUARD_H
 #define ZAV_EXPORTS_GUARD_H
 
