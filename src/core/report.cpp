@@ -54,6 +54,12 @@ void CallReport::Record(const char *text, const char *caption) {
   messages_.push_back(ReportedMessage{text, caption != nullptr, caption ? caption : ""});
 }
 
+void CallReport::Absorb(CallReport &inner) {
+  Fail(inner.status_);
+  for (ReportedMessage &m : inner.messages_) messages_.push_back(std::move(m));
+  inner.messages_.clear();
+}
+
 zav_status StatusOfMessage(const char *text) {
   for (const StatusText &s : kTexts)
     if (s.status != ZAV_OK && std::strcmp(s.text, text) == 0) return s.status;

@@ -40,6 +40,9 @@ class CallReport {
     if (status_ == ZAV_OK) status_ = status;
   }
   void Record(const char *text, const char *caption);
+  // Takes over what an inner report collected: its status (when this one
+  // has none yet) and its messages, after those recorded here.
+  void Absorb(CallReport &inner);
   std::vector<ReportedMessage> TakeMessages() { return std::move(messages_); }
 
   // The report open on this thread, or nullptr.

@@ -64,6 +64,16 @@ R LegacyCall(R failure, Body &&body) noexcept {
   return LegacyCall(failure, static_cast<Body &&>(body), [](const R &) { return false; });
 }
 
+// The options of a legacy export's separator text (FilterInit's rule: NULL,
+// "" and \t give TAB, else its first byte).
+inline zav_options LegacyOptions(const char *lpSep) {
+  zav_options o{};
+  o.separator = lpSep == nullptr || lpSep[0] == 0 || std::strcmp(lpSep, "\\t") == 0 ? '\t'
+                                                                                  : lpSep[0];
+  o.threads = 1;
+  return o;
+}
+
 // The separator text that FilterInit reads for a separator byte of the
 // options (0: TAB).
 struct SeparatorText {
@@ -91,16 +101,21 @@ zav_status OpenTable(char *table, size_t length, size_t capacity, const zav_opti
                      int32_t *size);
 
 // Runs `op(buffer, size)` in a report of its own; the first status reported.
+// With `hand_over`, a report open around the call (a legacy export's) takes
+// over what this one collected, to show it.
 template <class Op>
-zav_status Attempt(Op &op, char *buffer, int32_t size) noexcept {
+zav_status Attempt(Op &op, char *buffer, int32_t size, bool hand_over = false) noexcept {
+  CallReport *outer = CallReport::Current();
   try {
     CallReport report;
     try {
       op(buffer, size);
     } catch (...) {
-      report.Fail(ZAV_NO_MEMORY);
+      report.Record(kMemoryError, "error");
     }
-    return report.status();
+    const zav_status status = report.status();
+    if (hand_over && outer != nullptr) outer->Absorb(report);
+    return status;
   } catch (...) {
     return ZAV_NO_MEMORY;
   }
@@ -145,7 +160,7 @@ zav_status ModernCall(char *table, size_t length, size_t capacity, const zav_opt
   const zav_status opened = OpenTable(table, length, capacity, options, &size);
   if (opened != ZAV_OK) return opened;
   SeparatorScope keep_separator;
-  const zav_status status = Attempt(op, table, size);
+  const zav_status status = Attempt(op, table, size, /*hand_over=*/true);
   if (result != nullptr) {
     result->length = TextLength(table, size);
     result->needed = status == ZAV_NO_FIT ? NeededCapacity(op, table, size) : 0;

@@ -1,8 +1,14 @@
 // Reshaping exports: row and column insertion, transpose, template fill.
+// Transpose and template fill are adapters over their zav_ functions; the
+// insertions run their bodies in the legacy frame, since they repair the
+// host's source block in place, which the modern calls never change.
+#include <cstring>
+
 #include "call.h"
 #include "insert.h"
 #include "template.h"
 #include "transpose.h"
+#include "zav.h"
 #include "zavlib.h"
 
 extern "C" {
@@ -32,17 +38,27 @@ ZAVAPI int32_t ZAVINSERTCONSTCOL_C(char *lpDest, int32_t Dsize,
 }
 
 ZAVAPI int32_t ZAVMATRIXTRANSPOSE_C(char *lpData, int32_t size, const char *lpSep) {
-  return zav::LegacyCall(int32_t{0}, [&] {
-    return zav::ZavMatrixTranspose_C(lpData, size, lpSep);
+  return zav::LegacyCall(int32_t{0}, [&]() -> int32_t {
+    if (!zav::ValidBlock(lpData, size)) return 0;
+    const zav_options options = zav::LegacyOptions(lpSep);
+    return zav_transpose(lpData, std::strlen(lpData), static_cast<size_t>(size), &options,
+                         nullptr) == ZAV_OK
+               ? 1
+               : 0;
   });
 }
 
 ZAVAPI int32_t ZAVTEMPLATE_C(char *lpData, const char *lpTemp, int32_t size,
                              int32_t StartRow, int32_t StartCol, int32_t EndRow,
                              int32_t EndCol, const char *lpSep) {
-  return zav::LegacyCall(int32_t{0}, [&] {
-    return zav::ZavTemplate_C(lpData, lpTemp, size, StartRow, StartCol, EndRow,
-                              EndCol, lpSep);
+  return zav::LegacyCall(int32_t{0}, [&]() -> int32_t {
+    if (!zav::ValidBlock(lpData, size)) return 0;
+    const zav_options options = zav::LegacyOptions(lpSep);
+    const zav_rect range{StartRow, StartCol, EndRow, EndCol};
+    return zav_template(lpData, std::strlen(lpData), static_cast<size_t>(size), lpTemp, &range,
+                        &options, nullptr) == ZAV_OK
+               ? 1
+               : 0;
   });
 }
 
