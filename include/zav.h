@@ -31,8 +31,9 @@
  *   message hook; zav_status_text gives the text that the zavlib.h exports
  *   show for the same failure.
  * Threads: the table operations share no state, so calls on different
- *   threads run side by side without a lock of the library. The charts share
- *   the one chart component and are drawn one at a time.
+ *   threads run side by side: no lock is held for a call (the table of
+ *   memory blocks is locked only for the instant of each allocation). The
+ *   charts share the one chart component and are drawn one at a time.
  */
 #ifndef ZAV_H
 #define ZAV_H
