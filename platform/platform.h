@@ -93,7 +93,8 @@ using MessageHandler = int16_t (*)(void *ctx, const char *text, const char *capt
                                    uint32_t style);
 void SetMessageHandler(MessageHandler handler, void *ctx);
 
-// Held by every export for its whole run: one lock for the process.
+// One lock for the process, held for their whole run by the exports whose
+// state is the process's (the table operations take none).
 class ExportLock {
  public:
   ExportLock();

@@ -14,8 +14,8 @@ namespace {
 
 // The hook and its context change together: a host may set them from one
 // thread while another thread's call shows a message, so both are read and
-// written under their own small lock (never the export lock, which a hook
-// runs under).
+// written under their own small lock, which is not held while the hook
+// runs (a hook may set another one).
 struct MessageState {
   std::mutex mutex;
   zav::MessageHandler hook = nullptr;

@@ -21,6 +21,9 @@
 // anything is changed: the where stage checks the projected length of the
 // rows it keeps, a pass over the block checks it when only the order stage
 // would come first, and the projection itself checks before it writes.
+// A step that runs out of memory (a clause parser, a stage, the sort index)
+// fails the call too: a copy taken after the end repair is put back, so the
+// host never gets a block that only some stages have worked on.
 #include "sqlfilter.h"
 
 #include <algorithm>
