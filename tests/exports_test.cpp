@@ -108,6 +108,19 @@ TEST(ExportTableTest, EveryExportIsDeclaredInThePublicHeader) {
   EXPECT_NE(header.str().find("ZavSetMessageHook("), std::string::npos);
 }
 
+// The tool is a host of the modern API only: it imports zav_ functions and
+// none of the legacy exports or hooks.
+TEST(ExportTableTest, ToolUsesOnlyTheModernApi) {
+  const std::set<std::string> imported =
+      SymbolNames(RunLines(std::string("nm -D --undefined-only '") + ZAV_TOOL + "'"));
+  size_t modern = 0;
+  for (const std::string &name : imported) modern += name.rfind("zav_", 0) == 0;
+  EXPECT_GE(modern, 10u);
+  for (const Ordinal &o : ReadOrdinals()) EXPECT_EQ(imported.count(o.name), 0u) << o.name;
+  EXPECT_EQ(imported.count("ZavSetMessageHook"), 0u);
+  EXPECT_EQ(imported.count("ZavGetLastError"), 0u);
+}
+
 TEST(ExportTableTest, NoLocaleDependentConversionIsImported) {
   const std::set<std::string> imported =
       SymbolNames(RunLines(std::string("nm -D --undefined-only '") + ZAV_SHARED_LIBRARY + "'"));

@@ -359,6 +359,7 @@ TEST(ZavHookTest, EightCallsInsideTheirHooksAtOnce) {
         return IDOK;
       },
       &barrier);
+  const int locks = zav::testing::ExportLockAcquisitions();
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t)
     threads.emplace_back([] {
@@ -368,6 +369,7 @@ TEST(ZavHookTest, EightCallsInsideTheirHooksAtOnce) {
   for (std::thread &t : threads) t.join();
   ZavSetMessageHook(nullptr, nullptr);
   EXPECT_TRUE(barrier.all_met);
+  EXPECT_EQ(zav::testing::ExportLockAcquisitions(), locks);
 }
 
 // Eight threads on the modern API, each with its own separator: every
@@ -401,6 +403,7 @@ TEST(ZavThreadsTest, EightThreadsGiveTheResultsOfSingleCalls) {
     *sum = st.sum;
     return true;
   };
+  const int locks = zav::testing::ExportLockAcquisitions();
   std::vector<std::string> want_f(kThreads), want_x(kThreads);
   std::vector<double> want_s(kThreads);
   for (int t = 0; t < kThreads; ++t) ASSERT_TRUE(run(t, &want_f[t], &want_x[t], &want_s[t]));
@@ -416,6 +419,7 @@ TEST(ZavThreadsTest, EightThreadsGiveTheResultsOfSingleCalls) {
     });
   for (std::thread &t : threads) t.join();
   EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(zav::testing::ExportLockAcquisitions(), locks) << "a table call took the lock";
 }
 
 }  // namespace

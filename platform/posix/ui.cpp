@@ -5,6 +5,7 @@
 // stand-in: it remembers which cursor is shown so that tests can prove that
 // every operation puts the previous one back.
 #include <cstdio>
+#include <atomic>
 #include <mutex>
 
 #include "platform.h"
@@ -78,11 +79,19 @@ HCURSOR SetCursor(HCURSOR cursor) {
 
 namespace zav {
 
-ExportLock::ExportLock() { export_mutex().lock(); }
+namespace {
+std::atomic<int> g_export_locks{0};
+}  // namespace
+
+ExportLock::ExportLock() {
+  export_mutex().lock();
+  ++g_export_locks;
+}
 ExportLock::~ExportLock() { export_mutex().unlock(); }
 
 namespace testing {
 
+int ExportLockAcquisitions() { return g_export_locks.load(); }
 HCURSOR CurrentCursor() { return g_cursor; }
 int SetCursorCalls() { return g_set_cursor_calls; }
 void ResetCursorCalls() { g_set_cursor_calls = 0; }
