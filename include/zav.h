@@ -223,7 +223,8 @@ typedef enum zav_chart_kind {
 
 typedef struct zav_chart {
   zav_chart_kind kind;
-  const char *range;         /* "B2:D10", any case; not changed */
+  const char *range;         /* "B2:D10", any case; not changed (NULL reads
+                                as "", an unreadable range) */
   const char *label_column;  /* "A".."ZZ", or NULL/"" for none */
   const char *legend_row;    /* decimal row number, or NULL/"" (series only) */
   int32_t style;             /* series: the style bits of zavlib.h; pies: 1 for
@@ -236,7 +237,7 @@ typedef struct zav_chart {
 /* Draws the chart and leaves it on the clipboard, as the chart exports of
  * zavlib.h do. Statuses: ZAV_COMPONENT (the component cannot be opened or
  * refused a call: nothing is on the clipboard), ZAV_BAD_CHART_RANGE,
- * ZAV_NO_MEMORY, ZAV_BAD_ARGUMENT (NULL chart or range, unknown kind),
+ * ZAV_NO_MEMORY, ZAV_BAD_ARGUMENT (NULL chart, unknown kind),
  * ZAV_BAD_INPUT, ZAV_NO_FIT (no room for the end repair). A label or legend
  * text block that cannot be had draws the chart without them (ZAV_OK). */
 zav_status zav_draw_chart(char *table, size_t length, size_t capacity, const zav_chart *chart,

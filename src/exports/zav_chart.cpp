@@ -12,8 +12,7 @@ extern "C" {
 
 zav_status zav_draw_chart(char *table, size_t length, size_t capacity, const zav_chart *chart,
                           const zav_options *options, zav_result *result) {
-  if (chart == nullptr || chart->range == nullptr || chart->kind < ZAV_CHART_PIE ||
-      chart->kind > ZAV_CHART_HLC)
+  if (chart == nullptr || chart->kind < ZAV_CHART_PIE || chart->kind > ZAV_CHART_HLC)
     return ZAV_BAD_ARGUMENT;
   int32_t size = 0;
   const zav_status opened = zav::OpenTable(table, length, capacity, options, &size);
@@ -23,7 +22,7 @@ zav_status zav_draw_chart(char *table, size_t length, size_t capacity, const zav
   const auto text = [](const char *s) { return s != nullptr ? s : ""; };
   int16_t drawn = 0;
   auto draw = [&](char *buffer, int32_t buffer_size) {
-    std::string range(chart->range);  // the chart upper-cases it in place
+    std::string range(text(chart->range));  // the chart upper-cases it in place
     const auto type = static_cast<int16_t>(chart->kind);
     std::lock_guard<std::mutex> lock(zav::ChartMutex());
     if (type == ZAV_CHART_PIE || type == ZAV_CHART_PIE_3D)
@@ -37,7 +36,7 @@ zav_status zav_draw_chart(char *table, size_t length, size_t capacity, const zav
                                   text(chart->x_title), text(chart->y_title), chart->colors,
                                   chart->color, type, sep.text);
   };
-  zav_status status = zav::Attempt(draw, table, size);
+  zav_status status = zav::Attempt(draw, table, size, /*hand_over=*/true);
   // A label or legend text that could not be had leaves a chart without
   // them: drawn all the same.
   if (status == ZAV_NO_MEMORY && drawn == 1) status = ZAV_OK;
