@@ -196,9 +196,9 @@ zav_status zav_template(char *table, size_t length, size_t capacity, const char 
  * written with its zero to `title`, a buffer of `title_capacity` bytes;
  * `*title_length` receives its length. `headings` and `titles` are
  * ";"-separated lists or NULL/"" to take them from the data. When the title
- * line does not fit, the status is ZAV_NO_FIT, the table is as it was after
- * its end repair and `*title_length` holds the length the line needs (its
- * zero not counted). Statuses: ZAV_NO_MEMORY, ZAV_NO_FIT, ZAV_BAD_INPUT. */
+ * line does not fit, the status is ZAV_NO_FIT, the table is as it was
+ * before the call, `result->needed` is 0 and `*title_length` holds the
+ * length the line needs (its zero not counted). Statuses: ZAV_NO_MEMORY, ZAV_NO_FIT, ZAV_BAD_INPUT. */
 zav_status zav_crosstab(char *table, size_t length, size_t capacity, int32_t heading_col,
                         const char *headings, int32_t title_col, const char *titles,
                         int32_t value_col, const zav_options *options, char *title,

@@ -1,10 +1,14 @@
-// Cross-tab and result hand-off exports.
-#include "crosstab.h"
+// Cross-tab and result hand-off exports: the cross-tab is an adapter over
+// zav_crosstab whose title line becomes a result handle.
+#include <cstring>
 #include <mutex>
+#include <string>
 
 #include "call.h"
+#include "crosstab.h"
 #include "handoff.h"
 #include "shared_state.h"
+#include "zav.h"
 #include "zavlib.h"
 
 extern "C" {
@@ -14,10 +18,29 @@ ZAVAPI uint16_t ZAVCROSSTAB_C(char *lpData, int32_t size, int16_t row,
                               const char *lpTitle, int16_t ValCol,
                               const char *lpSep) {
   return zav::LegacyCall(uint16_t{0}, [&]() -> uint16_t {
-    zav::GlobalBlock title_line =
-        zav::CrossTab(lpData, size, row, lpRow, title, lpTitle, ValCol, lpSep);
+    if (!zav::ValidBlock(lpData, size)) return 0;
+    // The title line holds each title once: it is shorter than the table
+    // or the list of titles, with a separator and CR LF.
+    const size_t length = std::strlen(lpData);
+    const std::string original(lpData, length);
+    std::string line(length + (lpTitle != nullptr ? std::strlen(lpTitle) : 0) + 8, '\0');
+    size_t line_length = 0;
+    const zav_options options = zav::LegacyOptions(lpSep);
+    if (zav_crosstab(lpData, length, static_cast<size_t>(size), row, lpRow, title, lpTitle,
+                     ValCol, &options, line.data(), line.size(), &line_length,
+                     nullptr) != ZAV_OK)
+      return 0;
+    // The title line becomes a result handle; without one, the call did not
+    // do its work and the host's block goes back to what it was.
+    zav::GlobalBlock handle = zav::GlobalBlock::Alloc(static_cast<uint32_t>(line_length) + 1);
+    if (!handle) {
+      std::memcpy(lpData, original.c_str(), length + 1);
+      zav::ErrMsg();
+      return 0;
+    }
+    std::memcpy(handle.Lock(), line.data(), line_length);
     std::lock_guard<std::mutex> handles(zav::HandleMutex());
-    return zav::IssueResultHandle(title_line.Release());
+    return zav::IssueResultHandle(handle.Release());
   });
 }
 

@@ -18,6 +18,13 @@ zav_status zav_crosstab(char *table, size_t length, size_t capacity, int32_t hea
     return static_cast<int16_t>(c < 0 || c > INT16_MAX ? 0 : c);
   };
   const zav::SeparatorText sep(options);
+  // The table as passed, to put back when the title line does not fit.
+  std::string original;
+  try {
+    if (table != nullptr && length < capacity) original.assign(table, length);
+  } catch (...) {
+    return ZAV_NO_MEMORY;
+  }
   std::string line;
   const zav_status status =
       zav::ModernCall(table, length, capacity, options, result, [&](char *buffer, int32_t size) {
@@ -28,7 +35,12 @@ zav_status zav_crosstab(char *table, size_t length, size_t capacity, int32_t hea
       });
   if (status != ZAV_OK) return status;
   if (title_length != nullptr) *title_length = line.size();
-  if (line.size() + 1 > title_capacity) return ZAV_NO_FIT;
+  if (line.size() + 1 > title_capacity) {
+    std::memcpy(table, original.data(), original.size());
+    table[original.size()] = 0;
+    if (result != nullptr) result->length = original.size(), result->needed = 0;
+    return ZAV_NO_FIT;
+  }
   std::memcpy(title, line.c_str(), line.size() + 1);
   return ZAV_OK;
 }
