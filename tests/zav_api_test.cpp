@@ -274,6 +274,7 @@ TEST_F(ZavApiTest, FilterSearchInsertCrossTab) {
                          title, 3, &title_length, nullptr),
             ZAV_NO_FIT);
   EXPECT_EQ(title_length, 5u) << "the length the title line needs";
+  EXPECT_EQ(c2.text(), Block("r1{TAB}t1{TAB}5{CR}{LF}")) << "the table as it was";
   EXPECT_EQ(zav::testing::LiveBlocks(), 0) << "no result handle is left";
 }
 
