@@ -236,7 +236,7 @@ typedef struct zav_chart {
 
 /* Draws the chart and leaves it on the clipboard, as the chart exports of
  * zavlib.h do. Statuses: ZAV_COMPONENT (the component cannot be opened or
- * refused a call: nothing is on the clipboard), ZAV_BAD_CHART_RANGE,
+ * refused a call: the chart is not drawn), ZAV_BAD_CHART_RANGE,
  * ZAV_NO_MEMORY, ZAV_BAD_ARGUMENT (NULL chart, unknown kind),
  * ZAV_BAD_INPUT, ZAV_NO_FIT (no room for the end repair). A label or legend
  * text block that cannot be had draws the chart without them (ZAV_OK). */

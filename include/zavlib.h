@@ -126,9 +126,9 @@ ZAVAPI double ZAVGETMIN_C(char *lpData, int32_t size, int32_t SRow,
  *           column a row lacks gives an empty field.
  * `Columns` is not interpreted. Returns the number of result columns, or 0:
  * "memory error" when any work block cannot be had (shown twice for the
- * sort index; the block is then as it was after the end repair), "result does not
- * fit in buffer" when the projected rows would not fit in `size` (the block
- * is then as it was after the end repair), and a message naming the clause
+ * sort index; the block is then as it was after the end repair), "result
+ * does not fit in buffer" when the projected rows would not fit in `size`
+ * (the block is then as it was after the end repair), and a message naming the clause
  * when an order-by word, a select item or the where column is longer than
  * 299 characters or the where value longer than 400 (the block unchanged). */
 ZAVAPI int32_t ZAVSQLFILTER_C(char *lpData, int32_t size, const char *Select,
@@ -298,10 +298,11 @@ typedef int32_t(ZAVAPI *ZavPieChart)(char *lpBuf, int32_t size, char *range,
  * 0x0040) and scatter charts (0x0004 0x0008 0x0010 0x0020). The titles are
  * drawn when not empty; `nColor` > 0 colour indices are taken from
  * `ColorArr`. The chart is left on the clipboard (ZAVLIB_CLIPBOARD_DIR);
- * the result is 1, or 0 when the component cannot be opened, the range is
- * unreadable (no ':', a bad cell, over 31 characters), its first cell lies
- * after its last, it spans more than 32767 rows or columns, or memory ran
- * out ("memory error"). The block's last row gets its CR LF as for every
+ * the result is 1, or 0 (no message) when the component cannot be opened or
+ * refuses a call (no window from GSOpenWin, a negative result of AGAmp,
+ * AGShow or GSClipWrite), the range is unreadable (no ':', a bad cell, over
+ * 31 characters), its first cell lies after its last, it spans more than
+ * 32767 rows or columns, or memory ran out ("memory error"). The block's last row gets its CR LF as for every
  * table operation. */
 ZAVAPI int32_t ZAV2DBARCHART_C(char *lpBuf, int32_t size, char *range,
                                const char *LabelCol, const char *LegendRow,
