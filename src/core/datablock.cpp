@@ -17,8 +17,10 @@ HINSTANCE ZavLib_hInst = 0;
 namespace {
 
 inline bool IsLineEnd(const char *p) { return p[0] == '\r' && p[1] == '\n'; }
-inline bool IsSep(const char *p) {
-  return static_cast<unsigned char>(*p) == Separator();
+// The separator is read once per walk: it is the thread's, and a read of
+// thread-local storage in every step would cost a call in a shared library.
+inline bool IsSep(const char *p, unsigned char sep) {
+  return static_cast<unsigned char>(*p) == sep;
 }
 
 }  // namespace
@@ -51,9 +53,10 @@ bool CheckEndOfFile(char *lpData, int32_t size) {
 
 int32_t FilterGetDataNbCol(const char *lpData) {
   if (lpData == nullptr) return 0;
+  const unsigned char sep = Separator();
   int32_t seps = 0;
   for (const char *p = lpData; *p != 0; ++p) {
-    if (IsSep(p))
+    if (IsSep(p, sep))
       ++seps;
     else if (IsLineEnd(p))
       return seps + 1;
@@ -63,8 +66,9 @@ int32_t FilterGetDataNbCol(const char *lpData) {
 
 int32_t FindCellSize(const char *lpData) {
   if (lpData == nullptr) return 0;
+  const unsigned char sep = Separator();
   const char *p = lpData;
-  while (*p != 0 && !IsSep(p) && !IsLineEnd(p)) ++p;
+  while (*p != 0 && !IsSep(p, sep) && !IsLineEnd(p)) ++p;
   return static_cast<int32_t>(p - lpData);
 }
 
@@ -74,9 +78,10 @@ const char *GoToFilterCurCol1(const char *lpData, int32_t col, int32_t *lpSize) 
   if (lpData != nullptr && col == 1) {
     result = lpData;
   } else if (lpData != nullptr) {
+    const unsigned char sep = Separator();
     int32_t field = 1;
     for (const char *p = lpData; *p != 0; ++p) {
-      if (IsSep(p)) {
+      if (IsSep(p, sep)) {
         ++count;
         if (++field == col) {
           result = p + 1;
