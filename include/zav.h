@@ -101,6 +101,24 @@ typedef struct zav_rect {
   int32_t first_row, first_col, last_row, last_col;
 } zav_rect;
 
+/* ---- the table's shape ----------------------------------------------------- */
+
+typedef struct zav_shape {
+  int32_t rows;              /* rows that end with CR LF */
+  int32_t columns;           /* fields of the first row (0 without rows) */
+  int32_t ragged_rows;       /* rows with another number of fields */
+  int32_t first_ragged_row;  /* the first of them (1-based), 0 for none */
+} zav_shape;
+
+/* The rows and columns of the table as the operations read it, and the rows
+ * whose number of fields differs from the first row's: the operations
+ * address cells as if every row had the first row's fields, so the cells of
+ * such a table shift. The table is only read (`table` may be NULL for a
+ * `length` of 0). Statuses: ZAV_BAD_INPUT (a zero byte in the text, 2 GiB
+ * or more), ZAV_BAD_ARGUMENT. */
+zav_status zav_table_shape(const char *table, size_t length, const zav_options *options,
+                           zav_shape *shape);
+
 /* ---- statistics ----------------------------------------------------------- */
 
 typedef struct zav_stats_result {

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,6 +62,51 @@ TEST_F(ZavApiTest, StatsInOnePass) {
   ASSERT_EQ(zav_stats(b.data(), b.length, b.capacity, &column3, nullptr, &s, &r), ZAV_OK);
   EXPECT_EQ(s.count, 0) << "no number in the range";
   EXPECT_EQ(s.sum, 0.0);
+}
+
+// The shape as the operations read it: rows that end with CR LF, the first
+// row's fields, and the rows with another number of fields, for random
+// tables of separators, lone CRs and LFs, against a byte-by-byte count.
+TEST_F(ZavApiTest, TableShapeAgreesWithAByteByByteCount) {
+  std::mt19937 rng(11);
+  const char seps[] = {'\t', ',', '\n', '\r'};
+  const char bytes[] = {'a', 'b', '\t', ',', '\r', '\n', ' '};
+  for (int round = 0; round < 400; ++round) {
+    const char sep = seps[round % 4];
+    std::string t;
+    const int n = static_cast<int>(rng() % 300);
+    for (int k = 0; k < n; ++k) t += rng() % 5 == 0 ? std::string("\r\n") : std::string(1, bytes[rng() % 7]);
+    zav_shape want{0, 0, 0, 0};
+    if (sep != '\r') {
+      size_t end = t.rfind("\r\n");
+      end = end == std::string::npos ? 0 : end + 2;
+      int32_t fields = 1;
+      for (size_t k = 0; k < end; ++k) {
+        if (t[k] == sep) {
+          ++fields;
+        } else if (t[k] == '\r' && t[k + 1] == '\n') {
+          if (++want.rows == 1)
+            want.columns = fields;
+          else if (fields != want.columns && want.ragged_rows++ == 0)
+            want.first_ragged_row = want.rows;
+          fields = 1;
+          ++k;
+        }
+      }
+    }
+    const zav_options o{sep, 1, 0};
+    zav_shape got{-1, -1, -1, -1};
+    ASSERT_EQ(zav_table_shape(t.data(), t.size(), &o, &got), ZAV_OK);
+    EXPECT_EQ(got.rows, want.rows) << round;
+    EXPECT_EQ(got.columns, want.columns) << round;
+    EXPECT_EQ(got.ragged_rows, want.ragged_rows) << round;
+    EXPECT_EQ(got.first_ragged_row, want.first_ragged_row) << round;
+  }
+  zav_shape shape;
+  const std::string with_zero("a\0b\r\n", 5);
+  EXPECT_EQ(zav_table_shape(with_zero.data(), with_zero.size(), nullptr, &shape), ZAV_BAD_INPUT);
+  EXPECT_EQ(zav_table_shape(nullptr, 0, nullptr, &shape), ZAV_OK);
+  EXPECT_EQ(shape.rows, 0);
 }
 
 // Each failure's text is the message that the legacy export shows for it.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -129,29 +130,33 @@ bool HasCrLf(const char *p, size_t n) {
   return false;
 }
 
-// The library's form of the input bytes: as they are when they hold CR LF,
-// else with a CR put before every LF. The string keeps room to spare so
-// that RunGrowing can give the library its buffer without moving the text.
-Table TableOf(const char *p, size_t n, const std::string &what) {
-  if (std::memchr(p, 0, n) != nullptr)
+// The library's form of the input bytes, made in place: as they are when
+// they hold CR LF, else with a CR put before every LF (the text moves back
+// from its end, one run between line feeds at a time).
+Table TableOf(std::string &&bytes, const std::string &what) {
+  const size_t n = bytes.size();
+  if (std::memchr(bytes.data(), 0, n) != nullptr)
     throw InputError{what + ": holds a zero byte; not a text table"};
   Table t;
-  t.crlf = HasCrLf(p, n);
-  const size_t lfs = t.crlf ? 0 : CountLineFeeds(p, n);
+  t.crlf = HasCrLf(bytes.data(), n);
+  t.text = std::move(bytes);
+  if (t.crlf) return t;
+  const size_t lfs = CountLineFeeds(t.text.data(), n);
   if (n + lfs > kMaxText) throw TooLarge(what);
-  t.text.reserve(n + lfs + n / 8 + 4096);
-  PreferHugePages(t.text);
-  if (t.crlf) {
-    t.text.assign(p, n);
-    return t;
+  if (lfs == 0) return t;
+  t.text.resize(n + lfs);
+  char *d = t.text.data();
+  size_t src = n, dst = n + lfs;
+  while (src > 0) {
+    const void *found = memrchr(d, '\n', src);
+    const size_t from = found != nullptr ? static_cast<size_t>(static_cast<const char *>(found) - d) + 1 : 0;
+    dst -= src - from;
+    std::memmove(d + dst, d + from, src - from);
+    if (found == nullptr) break;
+    d[--dst] = '\n';
+    d[--dst] = '\r';
+    src = from - 1;
   }
-  size_t start = 0;
-  for (const char *lf; (lf = static_cast<const char *>(std::memchr(p + start, '\n', n - start))) != nullptr;) {
-    const size_t at = static_cast<size_t>(lf - p);
-    t.text.append(p + start, at - start).append("\r\n", 2);
-    start = at + 1;
-  }
-  t.text.append(p + start, n - start);
   return t;
 }
 
@@ -162,36 +167,46 @@ Table ReadTable(const std::string &path) {
   const std::string what = from_stdin ? std::string("standard input") : path;
   // Files are read, not mapped: a file that another process truncates while
   // zav reads it then gives a shorter table, never a bus error.
-  if (!from_stdin) {
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(path, ec) &&
-        std::filesystem::file_size(path, ec) > kMaxText && !ec)
-      throw TooLarge(what);
-  }
-  if (!from_stdin) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-      throw InputError{path + ": is a directory, not a table file"};
-  }
-  FILE *f = from_stdin ? stdin : std::fopen(path.c_str(), "rb");
-  if (f == nullptr) throw InputError{path + ": " + std::strerror(errno)};
-  std::string raw;
-  raw.resize(size_t{1} << 16);
-  size_t used = 0, n;
-  bool too_large = false;
-  while ((n = std::fread(raw.data() + used, 1, raw.size() - used, f)) > 0) {
-    used += n;
-    if (used > kMaxText) {
-      too_large = true;
-      break;
+  const int fd = from_stdin ? 0 : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw InputError{path + ": " + std::strerror(errno)};
+  struct Closer {
+    int fd;
+    ~Closer() {
+      if (fd != 0) close(fd);
     }
-    if (used == raw.size()) raw.resize(std::min<size_t>(raw.size() * 2, kMaxText + 1));
+  } closer{fd};
+  struct stat st;
+  size_t expected = size_t{1} << 16;  // pipes and terminals: grows as they give
+  if (fstat(fd, &st) == 0) {
+    if (S_ISDIR(st.st_mode)) throw InputError{what + ": is a directory, not a table file"};
+    if (S_ISREG(st.st_mode)) {
+      if (static_cast<uint64_t>(st.st_size) > kMaxText) throw TooLarge(what);
+      expected = static_cast<size_t>(st.st_size) + 1;  // the 1 shows the end
+    }
   }
-  const bool failed = std::ferror(f) != 0;
-  if (!from_stdin) std::fclose(f);
-  if (too_large) throw TooLarge(what);
-  if (failed) throw InputError{what + ": read error: " + std::strerror(errno)};
-  return TableOf(raw.data(), used, what);
+  // Room for the CRs that LF rows take and for the library's results, so
+  // that neither moves the text.
+  std::string bytes;
+  bytes.reserve(expected + expected / 8 + 4096);
+  PreferHugePages(bytes);
+  bytes.resize(expected);
+  size_t used = 0;
+  for (;;) {
+    if (used == bytes.size()) {
+      if (used > kMaxText) throw TooLarge(what);
+      bytes.resize(std::min<size_t>(bytes.size() * 2, kMaxText + 1));
+    }
+    const ssize_t n = read(fd, bytes.data() + used, bytes.size() - used);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw InputError{what + ": read error: " + std::strerror(errno)};
+    }
+    used += static_cast<size_t>(n);
+  }
+  if (used > kMaxText) throw TooLarge(what);
+  bytes.resize(used);
+  return TableOf(std::move(bytes), what);
 }
 
 void WriteText(const char *text, bool crlf) {
@@ -265,28 +280,15 @@ std::string RunTable(std::string &&text, size_t room, const TableCall &call) {
 }
 
 void WarnIfRagged(const std::string &text, char sep) {
-  // Rows end with CR LF; bytes after the last one belong to no row.
-  size_t first = 0, row = 0, fields = 1, odd = 0, first_odd = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == sep) {
-      ++fields;
-    } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-      ++row;
-      if (row == 1) {
-        first = fields;
-      } else if (fields != first) {
-        if (odd++ == 0) first_odd = row;
-      }
-      fields = 1;
-      ++i;
-    }
-  }
-  if (odd == 0) return;
+  const zav_options o = OptionsFor(std::string(1, sep));
+  zav_shape shape{};
+  if (zav_table_shape(text.data(), text.size(), &o, &shape) != ZAV_OK || shape.ragged_rows == 0)
+    return;
+  const int32_t odd = shape.ragged_rows, first = shape.columns;
   std::fprintf(stderr,
-               "zav: warning: %zu row%s (the first is row %zu) %s not the first row's %zu "
-               "field%s; cells are read as if every row had %zu\n",
-               odd, odd == 1 ? "" : "s", first_odd, odd == 1 ? "has" : "have", first,
+               "zav: warning: %d row%s (the first is row %d) %s not the first row's %d "
+               "field%s; cells are read as if every row had %d\n",
+               odd, odd == 1 ? "" : "s", shape.first_ragged_row, odd == 1 ? "has" : "have", first,
                first == 1 ? "" : "s", first);
 }
 
