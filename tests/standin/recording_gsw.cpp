@@ -9,7 +9,8 @@
 //   AGShow(3, 0x5005, 0)
 //
 // Extra exports, found with dlsym, let a test read and clear the log and make
-// any entry point fail (return -1). Built with STANDIN_WITHOUT_CLIPWRITE it lacks
+// any entry point fail (return -1); so does the environment variable
+// STANDIN_FAIL=ENTRY. Built with STANDIN_WITHOUT_CLIPWRITE it lacks
 // GSClipWrite, to prove that a component missing an entry point is refused.
 //
 // The values handed to AGAmp must stay valid until GSCloseWin: they are read
@@ -104,7 +105,13 @@ void TouchValues() {
   g_sink = sum;
 }
 
-int16_t Result(const char *entry) { return g_fail == entry ? -1 : 0; }
+// The entry fails when a test asked for it, or when STANDIN_FAIL names it
+// (for a test that runs the stand-in in another program, such as zav).
+bool Failing(const char *entry) {
+  const char *env = std::getenv("STANDIN_FAIL");
+  return g_fail == entry || (env != nullptr && std::strcmp(env, entry) == 0);
+}
+int16_t Result(const char *entry) { return Failing(entry) ? -1 : 0; }
 
 }  // namespace
 
@@ -201,7 +208,7 @@ int16_t GSWAPI GSOpenWin(double x, double y, double width, double height,
   Line({"GSOpenWin(", Number(x), ", ", Number(y), ", ", Number(width), ", ", Number(height),
         ", ", Number(resolution), ", ", std::to_string(flags), ", ", std::to_string(mode),
         ", ", Text(name), ")"});
-  return g_fail == "GSOpenWin" ? -1 : kWindow;
+  return Failing("GSOpenWin") ? -1 : kWindow;
 }
 
 int16_t GSWAPI GSDataScale(void) {
