@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cellindex.h"
+#include "sortindex.h"
 #include "datablock.h"
 #include "platform.h"
 #include "table.h"

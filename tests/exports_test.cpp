@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -101,6 +102,17 @@ TEST(ExportTableTest, SharedLibraryExportsExactlyTheTable) {
     EXPECT_EQ(name.rfind("Zav", 0), 0u) << name << ": the host API is named Zav...";
     EXPECT_TRUE(want.insert(name).second) << name;
   }
+  const size_t legacy = want.size();
+  // and the functions of the modern header
+  std::ifstream in(std::string(ZAV_SOURCE_DIR) + "/include/zav.h");
+  std::stringstream header;
+  header << in.rdbuf();
+  const std::string text = header.str();
+  const std::regex call(R"(\b(zav_[a-z_]+)\()");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), call);
+       it != std::sregex_iterator(); ++it)
+    want.insert((*it)[1]);
+  EXPECT_GT(want.size(), legacy + 10);
   const std::set<std::string> got =
       SymbolNames(RunLines(std::string("nm -D --defined-only '") + ZAV_SHARED_LIBRARY + "'"));
   EXPECT_EQ(got, want);
@@ -114,6 +126,19 @@ TEST(ExportTableTest, EveryExportIsDeclaredInThePublicHeader) {
     EXPECT_NE(header.str().find(" " + o.name + "("), std::string::npos) << o.name;
   for (const std::string &name : ReadHostApi())
     EXPECT_NE(header.str().find(" " + name + "("), std::string::npos) << name;
+}
+
+// The tool is a host of the modern API only: it imports zav_ functions and
+// none of the legacy exports or hooks.
+TEST(ExportTableTest, ToolUsesOnlyTheModernApi) {
+  const std::set<std::string> imported =
+      SymbolNames(RunLines(std::string("nm -D --undefined-only '") + ZAV_TOOL + "'"));
+  size_t modern = 0;
+  for (const std::string &name : imported) modern += name.rfind("zav_", 0) == 0;
+  EXPECT_GE(modern, 10u);
+  for (const Ordinal &o : ReadOrdinals()) EXPECT_EQ(imported.count(o.name), 0u) << o.name;
+  EXPECT_EQ(imported.count("ZavSetMessageHook"), 0u);
+  EXPECT_EQ(imported.count("ZavGetLastError"), 0u);
 }
 
 TEST(ExportTableTest, NoLocaleDependentConversionIsImported) {
@@ -146,10 +171,10 @@ TEST_F(LibraryEntryTest, LoadSavesTheInstanceAndUnloadDoesNothing) {
   EXPECT_EQ(ZAVLIBVER_C(1), 1);
 }
 
-// Several threads call the exports at once, each with its own separator: the
-// lock must keep each call's separator and work strings to itself, and no two
-// calls may ever be inside the library at the same time.
-TEST(ExportLockTest, ConcurrentCallsAreSerialised) {
+// Several threads call the exports at once, each with its own separator:
+// each call keeps its separator to itself, every message reaches the hook
+// and every block is given back.
+TEST(ExportLockTest, ConcurrentCallsKeepTheirOwnSeparator) {
   struct Probe {
     std::atomic<int> inside{0};
     std::atomic<int> overlaps{0};
@@ -184,7 +209,7 @@ TEST(ExportLockTest, ConcurrentCallsAreSerialised) {
         buf.resize(table.size() + 64, 0);
         const int32_t size = static_cast<int32_t>(buf.size());
         if (i % 3 == 2) {
-          // A bad range: a message box, shown while the lock is held.
+          // A bad range: a message box, shown once the call's work is over.
           if (ZAVGETSUM_C(buf.data(), size, 2, 1, 1, 1, sep.c_str()) != 0.0) ++wrong;
         } else if (i % 3 == 1) {
           if (ZAVGETMAX_C(buf.data(), size, 0, 0, 0, 0, sep.c_str()) != 39.0) ++wrong;
@@ -200,7 +225,6 @@ TEST(ExportLockTest, ConcurrentCallsAreSerialised) {
   for (std::thread &th : threads) th.join();
   ZavSetMessageHook(nullptr, nullptr);
   EXPECT_EQ(wrong.load(), 0);
-  EXPECT_EQ(probe.overlaps.load(), 0);
   EXPECT_EQ(probe.messages.load(), kThreads * (kCalls / 3));
   EXPECT_EQ(testing::CurrentCursor(), cursor);
   EXPECT_EQ(testing::LiveBlocks(), live);

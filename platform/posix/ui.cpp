@@ -5,21 +5,21 @@
 // stand-in: it remembers which cursor is shown so that tests can prove that
 // every operation puts the previous one back.
 #include <cstdio>
+#include <atomic>
 #include <mutex>
 
 #include "platform.h"
 #include "testing.h"
-#include "zavlib.h"
 
 namespace {
 
 // The hook and its context change together: a host may set them from one
 // thread while another thread's call shows a message, so both are read and
-// written under their own small lock (never the export lock, which a hook
-// runs under).
+// written under their own small lock, which is not held while the hook
+// runs (a hook may set another one).
 struct MessageState {
   std::mutex mutex;
-  ZavMessageHook hook = nullptr;
+  zav::MessageHandler hook = nullptr;
   void *ctx = nullptr;
 };
 
@@ -33,12 +33,15 @@ std::mutex &export_mutex() {
   return m;
 }
 
-HCURSOR g_cursor = IDC_ARROW;  // what the headless "screen" shows
-int g_set_cursor_calls = 0;
+// What the headless "screen" shows. Each thread has its own, as each thread
+// of a Windows program has its own input state: calls on several threads
+// put back each its own cursor.
+thread_local HCURSOR g_cursor = IDC_ARROW;
+thread_local int g_set_cursor_calls = 0;
 
 }  // namespace
 
-extern "C" void ZavSetMessageHook(ZavMessageHook hook, void *ctx) {
+void zav::SetMessageHandler(MessageHandler hook, void *ctx) {
   MessageState &m = messages();
   std::lock_guard<std::mutex> guard(m.mutex);
   m.hook = hook;
@@ -48,7 +51,7 @@ extern "C" void ZavSetMessageHook(ZavMessageHook hook, void *ctx) {
 int16_t MessageBox(HWND /*owner*/, const char *text, const char *caption,
                    uint32_t style) {
   MessageState &m = messages();
-  ZavMessageHook hook;
+  zav::MessageHandler hook;
   void *ctx;
   {
     std::lock_guard<std::mutex> guard(m.mutex);
@@ -76,11 +79,19 @@ HCURSOR SetCursor(HCURSOR cursor) {
 
 namespace zav {
 
-ExportLock::ExportLock() { export_mutex().lock(); }
+namespace {
+std::atomic<int> g_export_locks{0};
+}  // namespace
+
+ExportLock::ExportLock() {
+  export_mutex().lock();
+  ++g_export_locks;
+}
 ExportLock::~ExportLock() { export_mutex().unlock(); }
 
 namespace testing {
 
+int ExportLockAcquisitions() { return g_export_locks.load(); }
 HCURSOR CurrentCursor() { return g_cursor; }
 int SetCursorCalls() { return g_set_cursor_calls; }
 void ResetCursorCalls() { g_set_cursor_calls = 0; }

@@ -1,7 +1,9 @@
-// The shell of every export: no exception across the C boundary (an
-// allocation that throws is reported as the memory error, and the export
-// returns its failure value), and for the table operations the process-wide
-// lock for the whole run.
+// The shells of the exports that are not table operations: no exception
+// across the C boundary (an allocation that throws is reported as the memory
+// error, and the export returns its failure value); Guarded also holds the
+// process-wide lock for the whole run (helpers whose state is the process's).
+// The table operations use the frames of call.h instead: no lock, messages
+// shown after the work.
 #ifndef ZAV_EXPORTS_GUARD_H
 #define ZAV_EXPORTS_GUARD_H
 

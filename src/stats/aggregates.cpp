@@ -53,39 +53,44 @@ int16_t CheckRowCol(int32_t SRow, int32_t SCol, int32_t ERow, int32_t ECol) {
   return 0;
 }
 
-double GetAggregate(Aggregate kind, const char *lpData, int32_t SRow, int32_t SCol,
-                    int32_t ERow, int32_t ECol) {
+RangeStats GetStats(const char *lpData, int32_t SRow, int32_t SCol, int32_t ERow,
+                    int32_t ECol) {
   const TableShape shape = ShapeOf(lpData);
   if (SRow == 0) SRow = 1, ERow = shape.rows;
   if (SCol == 0) SCol = 1, ECol = shape.cols;
   if (ERow > shape.rows) ERow = shape.rows;
   if (ECol > shape.cols) ECol = shape.cols;
-  double sum = 0.0, result = 0.0;
-  int32_t count = 0;
-  bool first = true;
+  RangeStats s;
   // Cells come in row-major order, the order in which the rectangle is
   // summed, so the rounding of the sum is that of a row-by-row visit.
   WalkCells(lpData, shape, [&](int64_t r, int64_t c, int32_t offset, int32_t size) {
     if (r < SRow - 1 || r >= ERow || c < SCol - 1 || c >= ECol) return;
     double v;
     if (!ReadCell(lpData + offset, size, &v)) return;
-    sum += v;
-    ++count;
-    if (first) {
-      result = v;
-      first = false;
-    } else if ((kind == Aggregate::kMax && v > result) ||
-               (kind == Aggregate::kMin && v < result)) {
-      result = v;
+    s.sum += v;
+    if (s.count++ == 0) {
+      s.min = s.max = v;
+    } else {
+      if (v > s.max) s.max = v;
+      if (v < s.min) s.min = v;
     }
   });
+  s.average = s.count == 0 ? 0.0 : s.sum / static_cast<double>(s.count);
+  return s;
+}
+
+double GetAggregate(Aggregate kind, const char *lpData, int32_t SRow, int32_t SCol,
+                    int32_t ERow, int32_t ECol) {
+  const RangeStats s = GetStats(lpData, SRow, SCol, ERow, ECol);
   switch (kind) {
     case Aggregate::kSum:
-      return sum;
+      return s.sum;
     case Aggregate::kAverage:
-      return count == 0 ? 0.0 : sum / count;
+      return s.average;
+    case Aggregate::kMax:
+      return s.max;
     default:
-      return result;
+      return s.min;
   }
 }
 

@@ -12,7 +12,8 @@ namespace zav {
 
 namespace {
 
-// Handles out with the host. Touched only under the export lock.
+// Handles out with the host. The exports touch it only under their handle
+// lock (src/exports/shared_state.h).
 std::bitset<65536> &Issued() {
   static std::bitset<65536> issued;
   return issued;

@@ -4,8 +4,8 @@
 // measured or fetched, and fetching forgets the handle and frees its block.
 // A zero handle, a handle already fetched or one never handed over is left
 // alone: the size is 0 and nothing is written or freed.
-#ifndef ZAV_CROSSTAB_HANDOFF_H
-#define ZAV_CROSSTAB_HANDOFF_H
+#ifndef ZAV_CORE_HANDOFF_H
+#define ZAV_CORE_HANDOFF_H
 
 #include <cstdint>
 
@@ -27,4 +27,4 @@ void ZavFilterGetData_C(char *p, int32_t size, HGLOBAL hData);
 
 }  // namespace zav
 
-#endif  // ZAV_CROSSTAB_HANDOFF_H
+#endif  // ZAV_CORE_HANDOFF_H

@@ -1,8 +1,8 @@
 // Growing arrays and a text-keyed hash map kept in global memory blocks, so
-// that every work area of the cross-tab is a block like any other (and a
-// failed allocation is seen, not thrown).
-#ifndef ZAV_CROSSTAB_BLOCKARRAY_H
-#define ZAV_CROSSTAB_BLOCKARRAY_H
+// that every work area of an operation (the cross-tab's, today) is a block
+// like any other (and a failed allocation is seen, not thrown).
+#ifndef ZAV_CORE_BLOCKARRAY_H
+#define ZAV_CORE_BLOCKARRAY_H
 
 #include <cstdint>
 #include <cstring>
@@ -145,4 +145,4 @@ class KeyMap : OpenTable<KeySlot> {
 
 }  // namespace zav
 
-#endif  // ZAV_CROSSTAB_BLOCKARRAY_H
+#endif  // ZAV_CORE_BLOCKARRAY_H
