@@ -70,8 +70,11 @@ typedef enum zav_status {
   ZAV_BAD_POSITION = 17,    /* insertion: a row or column number below 1 */
   ZAV_BAD_CHART_RANGE = 18, /* chart range text unreadable, reversed or over
                                32767 rows or columns */
-  ZAV_BAD_ARGUMENT = 19     /* a NULL text, an unknown chart kind, or options
+  ZAV_BAD_ARGUMENT = 19,    /* a NULL text, an unknown chart kind, or options
                                with unknown flags */
+  ZAV_NOT_FOUND = 20,       /* profiles: no such key in the section */
+  ZAV_NOT_WRITTEN = 21      /* profiles: the file could not be written, or
+                               a name or the value cannot stand in it */
 } zav_status;
 
 /* The text of a status: for the failures that the zavlib.h exports report
@@ -260,6 +263,40 @@ typedef struct zav_chart {
  * text block that cannot be had draws the chart without them (ZAV_OK). */
 zav_status zav_draw_chart(char *table, size_t length, size_t capacity, const zav_chart *chart,
                           const zav_options *options, zav_result *result);
+
+/* ---- beside the tables: business days and profile files ------------- */
+
+/* The calendar day (day 1 = 1) on which business day `days` falls when day 1
+ * lies at week position `position` (1 to 5 are business days, 6 and 7 are
+ * not), as ZAVBIZTONORMALDAY_C counts. ZAV_BAD_ARGUMENT, `day` untouched,
+ * for a position outside 1..7, `days` below 1, a NULL `day`, or a day past
+ * the 32-bit range. */
+zav_status zav_business_day(int32_t position, int32_t days, int32_t *day);
+
+/* Profile files: INI text as the profile exports of zavlib.h read and write
+ * it (names compared without case, comments and order kept, one write
+ * replacing the file atomically under a lock shared with other processes).
+ * `file` names the file; a name without a folder lives beside WIN.INI, and
+ * NULL is WIN.INI itself (ZAVLIB_WININI on posix).
+ *
+ * zav_profile_get copies into `buf` (`capacity` bytes, a zero after the
+ * text): with a `key`, its value; with a NULL key, the names of the keys of
+ * `section`; with a NULL section, the names of the sections. Names are each
+ * followed by '\n' (no name holds a line break). `result->length` is the
+ * text's length. Statuses: ZAV_NOT_FOUND (no such key; a missing file or
+ * section lists no names), ZAV_NO_FIT (`result->needed` gives the capacity
+ * that holds the whole text; `buf` holds what fitted), ZAV_BAD_ARGUMENT
+ * (NULL `buf`, no capacity, a key without a section). */
+zav_status zav_profile_get(const char *file, const char *section, const char *key, char *buf,
+                           size_t capacity, zav_result *result);
+
+/* Sets `key` of `section` to `value`, making the file or the section when
+ * missing; a NULL value deletes the key, a NULL key the whole section.
+ * ZAV_NOT_WRITTEN when the file cannot be written or a text cannot stand in
+ * it (a line break, an empty key, a key holding '=' or starting with '[' or
+ * ';'); ZAV_BAD_ARGUMENT for a NULL section. */
+zav_status zav_profile_set(const char *file, const char *section, const char *key,
+                           const char *value);
 
 #ifdef __cplusplus
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform.h"
+#include "zav.h"
 #include "zavlib.h"
 
 namespace {
@@ -264,6 +265,50 @@ std::string OwnSection(int w) { return std::string("own").append(std::to_string(
 
 // Writers in several processes at once, each setting keys of its own in the
 // same sections: every key of every writer must be there at the end.
+// The modern calls: whole texts or the capacity they need, a missing key
+// told from an empty value, names one a line (a TAB inside a name stays).
+TEST_F(ProfileTest, ModernReadsGiveWholeTextsOrTheirSize) {
+  Write(win_ini_, "[Sec]\r\nempty=\r\nlong=" + std::string(1000, 'v') + "\r\nta\tb=1\r\n[Two]\r\n");
+  char buf[16];
+  zav_result r{};
+  EXPECT_EQ(zav_profile_get(nullptr, "sec", "EMPTY", buf, sizeof buf, &r), ZAV_OK);
+  EXPECT_STREQ(buf, "");
+  EXPECT_EQ(zav_profile_get(nullptr, "sec", "nokey", buf, sizeof buf, &r), ZAV_NOT_FOUND);
+  EXPECT_EQ(zav_profile_get(nullptr, "sec", "long", buf, sizeof buf, &r), ZAV_NO_FIT);
+  EXPECT_EQ(r.needed, 1001u);
+  EXPECT_EQ(std::string(buf), std::string(15, 'v'));
+  std::vector<char> big(r.needed);
+  ASSERT_EQ(zav_profile_get(nullptr, "sec", "long", big.data(), big.size(), &r), ZAV_OK);
+  EXPECT_EQ(r.length, 1000u);
+  char names[64];
+  ASSERT_EQ(zav_profile_get(nullptr, "Sec", nullptr, names, sizeof names, &r), ZAV_OK);
+  EXPECT_STREQ(names, "empty\nlong\nta\tb\n");
+  ASSERT_EQ(zav_profile_get(nullptr, nullptr, nullptr, names, sizeof names, &r), ZAV_OK);
+  EXPECT_STREQ(names, "Sec\nTwo\n");
+  EXPECT_EQ(zav_profile_get(nullptr, "none", nullptr, names, sizeof names, &r), ZAV_OK);
+  EXPECT_STREQ(names, "");
+  EXPECT_EQ(zav_profile_get(nullptr, nullptr, "key", names, sizeof names, &r), ZAV_BAD_ARGUMENT);
+  EXPECT_EQ(zav_profile_get(nullptr, "sec", "empty", nullptr, 4, &r), ZAV_BAD_ARGUMENT);
+  EXPECT_EQ(zav_profile_get(nullptr, "sec", "empty", names, 0, &r), ZAV_BAD_ARGUMENT);
+}
+
+TEST_F(ProfileTest, ModernWritesAndDeletes) {
+  const std::string file = (dir_ / "app.ini").string();
+  ASSERT_EQ(zav_profile_set(file.c_str(), "s", "k", "v"), ZAV_OK);
+  ASSERT_EQ(zav_profile_set(file.c_str(), "s", "j", "w"), ZAV_OK);
+  char buf[32];
+  ASSERT_EQ(zav_profile_get(file.c_str(), "S", "K", buf, sizeof buf, nullptr), ZAV_OK);
+  EXPECT_STREQ(buf, "v");
+  ASSERT_EQ(zav_profile_set(file.c_str(), "s", "k", nullptr), ZAV_OK);
+  EXPECT_EQ(zav_profile_get(file.c_str(), "s", "k", buf, sizeof buf, nullptr), ZAV_NOT_FOUND);
+  ASSERT_EQ(zav_profile_set(file.c_str(), "s", nullptr, nullptr), ZAV_OK);
+  EXPECT_EQ(zav_profile_get(file.c_str(), "s", "j", buf, sizeof buf, nullptr), ZAV_NOT_FOUND);
+  EXPECT_EQ(zav_profile_set(file.c_str(), "s", "bad=key", "v"), ZAV_NOT_WRITTEN);
+  EXPECT_EQ(zav_profile_set(file.c_str(), "s", "k", "two\nlines"), ZAV_NOT_WRITTEN);
+  EXPECT_EQ(zav_profile_set(file.c_str(), nullptr, "k", "v"), ZAV_BAD_ARGUMENT);
+  EXPECT_STREQ(zav_status_text(ZAV_NOT_FOUND), "no such key");
+}
+
 TEST_F(ProfileTest, ConcurrentWritersLoseNoKey) {
   constexpr int kWriters = 4;
   constexpr int kKeys = 40;

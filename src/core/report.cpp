@@ -40,6 +40,8 @@ constexpr StatusText kTexts[] = {
     {ZAV_BAD_POSITION, "row or column number below 1"},
     {ZAV_BAD_CHART_RANGE, "unreadable chart range"},
     {ZAV_BAD_ARGUMENT, "invalid argument"},
+    {ZAV_NOT_FOUND, "no such key"},
+    {ZAV_NOT_WRITTEN, "the profile could not be written"},
 };
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli.h"
-#include "zavlib.h"
+#include "zav.h"
 
 namespace zav::cli {
 
@@ -35,13 +35,10 @@ constexpr char kUsage[] =
     "\n"
     "FILE is a path (relative to the current folder). Writers in several\n"
     "processes at once never lose each other's keys, and the file is\n"
-    "replaced in one step. Values and lists are read up to 32766 bytes.\n"
+    "replaced in one step.\n"
     "Errors are one line on standard error, with status 2 for bad usage and\n"
     "for a FILE that cannot be read (missing, except for set; a folder; a\n"
     "pipe; no permission), status 1 for a write that fails.\n";
-
-// The library reads at most this many bytes, its zero included.
-constexpr int16_t kLength = 32767;
 
 int Usage(const std::string &text) {
   std::fprintf(stderr, "zav ini: %s (zav ini --help)\n", text.c_str());
@@ -84,34 +81,43 @@ std::string LibraryPath(const std::string &file) {
 }
 
 int Get(const std::string &file, const std::string &section, const std::string &key) {
-  std::vector<char> buf(kLength);
-  // No value holds a line break, so this default tells a missing key from
-  // an empty value.
-  const int32_t n = ZAVGETPRIPROFILE_C(section.c_str(), key.c_str(), "\n", buf.data(), kLength,
-                                       LibraryPath(file).c_str());
-  if (n == 1 && buf[0] == '\n')
+  std::vector<char> buf(256);
+  zav_result r{};
+  zav_status st = zav_profile_get(LibraryPath(file).c_str(), section.c_str(), key.c_str(),
+                                  buf.data(), buf.size(), &r);
+  if (st == ZAV_NO_FIT) {
+    buf.resize(r.needed);
+    st = zav_profile_get(LibraryPath(file).c_str(), section.c_str(), key.c_str(), buf.data(),
+                         buf.size(), &r);
+  }
+  if (st == ZAV_NOT_FOUND)
     return Fail(file + ": no key '" + key + "' in section '" + section + "'");
-  std::fwrite(buf.data(), 1, static_cast<size_t>(n), stdout);
+  if (st != ZAV_OK) return Fail(file + ": " + zav_status_text(st));
+  std::fwrite(buf.data(), 1, r.length, stdout);
   std::fputc('\n', stdout);
   return 0;
 }
 
 int Keys(const std::string &file, const std::string *section) {
-  std::vector<char> buf(kLength);
-  const int32_t n = ZAVGETPRIPROFILE_C(section != nullptr ? section->c_str() : nullptr, "", "",
-                                       buf.data(), kLength, LibraryPath(file).c_str());
-  std::string names(buf.data(), static_cast<size_t>(n));
-  for (char &c : names)
-    if (c == '\t') c = '\n';
-  if (!names.empty()) std::printf("%s\n", names.c_str());
+  std::vector<char> buf(4096);
+  zav_result r{};
+  const char *sec = section != nullptr ? section->c_str() : nullptr;
+  zav_status st = zav_profile_get(LibraryPath(file).c_str(), sec, nullptr, buf.data(),
+                                  buf.size(), &r);
+  if (st == ZAV_NO_FIT) {
+    buf.resize(r.needed);
+    st = zav_profile_get(LibraryPath(file).c_str(), sec, nullptr, buf.data(), buf.size(), &r);
+  }
+  if (st != ZAV_OK) return Fail(file + ": " + zav_status_text(st));
+  std::fwrite(buf.data(), 1, r.length, stdout);  // one name a line
   return 0;
 }
 
 int Set(const std::string &file, const std::string &section, const std::string *key,
         const std::string *value) {
-  if (ZAVWRIPRIPROFILE_C(section.c_str(), key != nullptr ? key->c_str() : nullptr,
-                         value != nullptr ? value->c_str() : nullptr,
-                         LibraryPath(file).c_str()) != 1)
+  if (zav_profile_set(LibraryPath(file).c_str(), section.c_str(),
+                      key != nullptr ? key->c_str() : nullptr,
+                      value != nullptr ? value->c_str() : nullptr) != ZAV_OK)
     return Fail(file +
                 ": cannot write it, or the names or the value cannot be written "
                 "(a line break, an empty key, a key holding '=')");
