@@ -40,13 +40,14 @@ echo "zav $(git -C "$ZAV_ROOT" rev-parse --short HEAD 2>/dev/null || echo '?'), 
 awk -F'|' '
   function ms(s) { return s == "" ? "-" : sprintf("%.1f", s * 1000) }
   function r(a, b) { return (a == "" || a == "-" || b <= 0) ? "-" : sprintf("%.2f", a / b) }
+  function rd(d, b) { return d == "-" ? "-" : r(d / 1000, b) }
   BEGIN { printf "| %-44s | %8s | %-22s | %8s | %6s | %10s | %6s | %8s |\n", "task", "zav ms",
             "fastest file tool", "ms", "ratio", "DuckDB ms", "ratio", "zav MiB"
           printf "|%s|%s|%s|%s|%s|%s|%s|%s|\n", "----------------------------------------------",
             "----------", "------------------------", "----------", "--------", "------------",
             "--------", "----------" }
   { printf "| %-44s | %8s | %-22s | %8s | %6s | %10s | %6s | %8s |\n", $1, ms($2), $3, ms($4),
-      r($4, $2), $5, r($5 / 1000, $2), $6 }' "$PEERS_ROWS"
+      r($4, $2), $5, rd($5, $2), $6 }' "$PEERS_ROWS"
 
 if [ ${#failed[@]} -ne 0 ]; then
   echo "peers: failed: ${failed[*]}" >&2
