@@ -117,6 +117,24 @@ size_t CountFieldEnds(const unsigned char *p, size_t n, unsigned char sep, size_
   return Active().count_field_ends(p, n, sep, last);
 }
 
+size_t FindFieldEnd(const unsigned char *p, size_t n, unsigned char sep, size_t index) {
+  // Whole stretches are counted with the vector form; the stretch that
+  // holds the wanted end is then read byte by byte.
+  constexpr size_t kStretch = 4096;
+  size_t at = 0, unused = 0;
+  for (; at + kStretch <= n; at += kStretch) {
+    const size_t ends = CountFieldEnds(p + at, kStretch, sep, &unused);
+    if (ends > index) break;
+    index -= ends;
+  }
+  for (; at < n; ++at)
+    if (p[at] == sep || (p[at] == '\r' && p[at + 1] == '\n')) {
+      if (index == 0) return at;
+      --index;
+    }
+  return n;
+}
+
 size_t FindPair(const unsigned char *p, size_t from, size_t n, ByteKey k0, ByteKey k1,
                 size_t d) {
   return Active().find_pair(p, from, n, k0, k1, d);

@@ -40,6 +40,10 @@ size_t CountPairs(const unsigned char *p, size_t n, unsigned char a, unsigned ch
 // position of the last of them, and is left alone when there is none.
 size_t CountFieldEnds(const unsigned char *p, size_t n, unsigned char sep, size_t *last);
 
+// The position of field end number `index` (from 0, as CountFieldEnds
+// counts them) in [0, n), or n when there are no more than `index`.
+size_t FindFieldEnd(const unsigned char *p, size_t n, unsigned char sep, size_t index);
+
 // The first i in [from, n) where p[i] matches k0 and p[i + d] matches k1,
 // or n when there is none; p[n - 1 + d] must be readable.
 size_t FindPair(const unsigned char *p, size_t from, size_t n, ByteKey k0, ByteKey k1,

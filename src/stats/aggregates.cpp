@@ -17,6 +17,7 @@
 #include "datablock.h"
 #include "frame.h"
 #include "number.h"
+#include "simd.h"
 
 namespace zav {
 
@@ -55,11 +56,22 @@ int16_t CheckRowCol(int32_t SRow, int32_t SCol, int32_t ERow, int32_t ECol) {
 
 double GetAggregate(Aggregate kind, const char *lpData, int32_t SRow, int32_t SCol,
                     int32_t ERow, int32_t ECol) {
-  const TableShape shape = ShapeOf(lpData);
+  TableShape shape = ShapeOf(lpData);
   if (SRow == 0) SRow = 1, ERow = shape.rows;
   if (SCol == 0) SCol = 1, ECol = shape.cols;
   if (ERow > shape.rows) ERow = shape.rows;
   if (ECol > shape.cols) ECol = shape.cols;
+  // The walk ends with the rectangle's last cell: the text is cut after the
+  // field end that closes field ERow * NbCol - 1. (Under the separator LF,
+  // an LF of CR LF would count twice; the walk then reads the whole text.)
+  const unsigned char sep = Separator();
+  if (ERow > 0 && ERow < shape.rows && sep != '\n' && shape.cols > 0) {
+    const auto *p = reinterpret_cast<const unsigned char *>(lpData);
+    const size_t last = static_cast<size_t>(ERow) * static_cast<size_t>(shape.cols) - 1;
+    const size_t q = simd::FindFieldEnd(p, static_cast<size_t>(shape.end), sep, last);
+    if (q < static_cast<size_t>(shape.end))
+      shape.end = static_cast<int32_t>(q + (p[q] == sep ? 1 : 2));
+  }
   double sum = 0.0, result = 0.0;
   int32_t count = 0;
   bool first = true;
