@@ -16,7 +16,14 @@ zav_build
 
 scripts=()
 if [ $# -eq 0 ]; then
-  for s in "$here"/peers/*.sh; do [ -f "$s" ] && scripts+=("$s"); done
+  # The order of the summary table; then any other comparison.
+  for name in sum sql crosstab transpose search pass; do
+    [ -f "$here/peers/$name.sh" ] && scripts+=("$here/peers/$name.sh")
+  done
+  for s in "$here"/peers/*.sh; do
+    case " sum sql crosstab transpose search pass " in *" $(basename "$s" .sh) "*) continue ;; esac
+    scripts+=("$s")
+  done
 else
   for name in "$@"; do
     s=$here/peers/${name%.sh}.sh

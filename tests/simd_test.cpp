@@ -67,6 +67,17 @@ TEST_P(SimdTest, CountsAgreeWithNaiveLoopsAtEveryAlignmentAndLength) {
           ASSERT_EQ(CountFieldEnds(p, n, sep, &last), NaiveFieldEnds(p, n, sep, &want_last))
               << "from " << from << " n " << n << " sep " << int{sep};
           ASSERT_EQ(last, want_last) << "from " << from << " n " << n;
+          for (const size_t count : {size_t{0}, size_t{1}, size_t{3}, size_t{40}}) {
+            std::vector<size_t> want, got(count + 1, 7777);
+            for (size_t i = 0; i < n && want.size() < count; ++i)
+              if (p[i] == sep || (p[i] == '\r' && p[i + 1] == '\n')) want.push_back(i);
+            got.resize(NextFieldEnds(p, n, sep, count, got.data()));
+            ASSERT_EQ(got, want) << "from " << from << " n " << n << " count " << count;
+            if (!want.empty() && count > 0) {
+              ASSERT_EQ(FindFieldEnd(p, n, sep, want.size() - 1), want.back());
+            }
+          }
+          ASSERT_EQ(FindFieldEnd(p, n, sep, NaiveFieldEnds(p, n, sep, &want_last)), n);
         }
       }
     }
@@ -118,6 +129,11 @@ TEST_P(SimdTest, LongBlock) {
             NaiveFieldEnds(bytes.data(), n, '\t', &want_last));
   EXPECT_EQ(last, want_last);
   EXPECT_EQ(CountPairs(bytes.data(), n, '\r', '\n'), NaiveCountPairs(bytes.data(), n, '\r', '\n'));
+  // Field end number 100000, counted across the long stretches.
+  size_t index = 0, at = 0;
+  for (; at < n; ++at)
+    if ((bytes[at] == '\t' || (bytes[at] == '\r' && bytes[at + 1] == '\n')) && index++ == 100000) break;
+  EXPECT_EQ(FindFieldEnd(bytes.data(), n, '\t', 100000), at);
   // Walking every match of a pair visits them all, in order.
   const ByteKey k0 = KeyOf('a', true), k1 = KeyOf('B', true);
   size_t found = 0, want = 0;

@@ -46,7 +46,7 @@ for text in ${TEXTS:-4242. 77}; do
     echo "search $text: DuckDB (in process, median, the same rows): $duck ms"
   fi
 
-  time_against_peers "search $text" -n zav "$zav_cmd" -n mawk "$mawk_cmd" -n "grep -n -i -F | cat" "$grep_cmd"
+  time_against_peers "search $text" -n zav "$zav_cmd" -n mawk "$mawk_cmd" -n "grep -n -i -F +cat" "$grep_cmd"
   peer_row "search '$text' (cells; $hit_rows rows)" "$ZAV_MEAN" "$FASTEST_NAME" "$FASTEST_MEAN" \
     "$duck" "$(peak_mib "$zav_cmd")"
 done

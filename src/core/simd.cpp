@@ -30,6 +30,14 @@ size_t CountFieldEnds(const unsigned char *p, size_t n, unsigned char sep, size_
   return count;
 }
 
+size_t NextFieldEnds(const unsigned char *p, size_t n, unsigned char sep, size_t count,
+                     size_t *out) {
+  size_t found = 0;
+  for (size_t i = 0; i < n && found < count; ++i)
+    if (p[i] == sep || (p[i] == '\r' && p[i + 1] == '\n')) out[found++] = i;
+  return found;
+}
+
 size_t FindPair(const unsigned char *p, size_t from, size_t n, ByteKey k0, ByteKey k1,
                 size_t d) {
   for (size_t i = from; i < n; ++i)
@@ -48,8 +56,8 @@ size_t FindEither(const unsigned char *p, size_t from, size_t n, unsigned char a
 
 namespace {
 
-constexpr Ops kScalarOps{&scalar::CountPairs, &scalar::CountFieldEnds, &scalar::FindPair,
-                         &scalar::FindEither};
+constexpr Ops kScalarOps{&scalar::CountPairs, &scalar::CountFieldEnds, &scalar::NextFieldEnds,
+                         &scalar::FindPair, &scalar::FindEither};
 
 const Ops &OpsFor(Level level) {
   switch (level) {
@@ -133,6 +141,11 @@ size_t FindFieldEnd(const unsigned char *p, size_t n, unsigned char sep, size_t 
       --index;
     }
   return n;
+}
+
+size_t NextFieldEnds(const unsigned char *p, size_t n, unsigned char sep, size_t count,
+                     size_t *out) {
+  return Active().next_field_ends(p, n, sep, count, out);
 }
 
 size_t FindPair(const unsigned char *p, size_t from, size_t n, ByteKey k0, ByteKey k1,

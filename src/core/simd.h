@@ -44,6 +44,11 @@ size_t CountFieldEnds(const unsigned char *p, size_t n, unsigned char sep, size_
 // counts them) in [0, n), or n when there are no more than `index`.
 size_t FindFieldEnd(const unsigned char *p, size_t n, unsigned char sep, size_t index);
 
+// Writes the positions of the first (up to) `count` field ends in [0, n)
+// to out, in order; returns how many there were.
+size_t NextFieldEnds(const unsigned char *p, size_t n, unsigned char sep, size_t count,
+                     size_t *out);
+
 // The first i in [from, n) where p[i] matches k0 and p[i + d] matches k1,
 // or n when there is none; p[n - 1 + d] must be readable.
 size_t FindPair(const unsigned char *p, size_t from, size_t n, ByteKey k0, ByteKey k1,

@@ -47,6 +47,26 @@ size_t CountFieldEndsV(const unsigned char *p, size_t n, unsigned char sep, size
 }
 
 template <class T>
+size_t NextFieldEndsV(const unsigned char *p, size_t n, unsigned char sep, size_t count,
+                      size_t *out) {
+  const typename T::V vsep = T::Splat(sep), vcr = T::Splat('\r'), vlf = T::Splat('\n');
+  size_t found = 0, i = 0;
+  if (count == 0) return 0;
+  for (; i + T::kWidth <= n; i += T::kWidth) {
+    const typename T::V v = T::Load(p + i);
+    for (uint32_t m = T::Mask(T::Or(T::Eq(v, vsep),
+                                    T::And(T::Eq(v, vcr), T::Eq(T::Load(p + i + 1), vlf))));
+         m != 0; m &= m - 1) {
+      out[found] = i + static_cast<size_t>(__builtin_ctz(m));
+      if (++found == count) return found;
+    }
+  }
+  const size_t more = scalar::NextFieldEnds(p + i, n - i, sep, count - found, out + found);
+  for (size_t j = found; j < found + more; ++j) out[j] += i;
+  return found + more;
+}
+
+template <class T>
 size_t FindPairV(const unsigned char *p, size_t from, size_t n, ByteKey k0, ByteKey k1,
                  size_t d) {
   const typename T::V f0 = T::Splat(k0.fold), v0 = T::Splat(k0.value);
@@ -75,7 +95,8 @@ size_t FindEitherV(const unsigned char *p, size_t from, size_t n, unsigned char 
 
 template <class T>
 constexpr Ops OpsOf() {
-  return Ops{&CountPairsV<T>, &CountFieldEndsV<T>, &FindPairV<T>, &FindEitherV<T>};
+  return Ops{&CountPairsV<T>, &CountFieldEndsV<T>, &NextFieldEndsV<T>, &FindPairV<T>,
+             &FindEitherV<T>};
 }
 
 }  // namespace

@@ -13,6 +13,8 @@ namespace zav::simd {
 namespace scalar {
 size_t CountPairs(const unsigned char *p, size_t n, unsigned char a, unsigned char b);
 size_t CountFieldEnds(const unsigned char *p, size_t n, unsigned char sep, size_t *last);
+size_t NextFieldEnds(const unsigned char *p, size_t n, unsigned char sep, size_t count,
+                     size_t *out);
 size_t FindPair(const unsigned char *p, size_t from, size_t n, ByteKey k0, ByteKey k1,
                 size_t d);
 size_t FindEither(const unsigned char *p, size_t from, size_t n, unsigned char a,
@@ -22,6 +24,7 @@ size_t FindEither(const unsigned char *p, size_t from, size_t n, unsigned char a
 struct Ops {
   size_t (*count_pairs)(const unsigned char *, size_t, unsigned char, unsigned char);
   size_t (*count_field_ends)(const unsigned char *, size_t, unsigned char, size_t *);
+  size_t (*next_field_ends)(const unsigned char *, size_t, unsigned char, size_t, size_t *);
   size_t (*find_pair)(const unsigned char *, size_t, size_t, ByteKey, ByteKey, size_t);
   size_t (*find_either)(const unsigned char *, size_t, size_t, unsigned char, unsigned char);
 };

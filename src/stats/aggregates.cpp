@@ -35,6 +35,45 @@ bool ReadCell(const char *text, int32_t size, double *value) {
   return p < end && *p == '0';
 }
 
+// Calls add(offset, size) for the cells of rows SRow..ERow and columns
+// SCol..ECol (1-based, within the table) in row-major order, addressed as
+// WalkCells addresses them: the fields before the first row are skipped
+// by counting, then each row of NbCol fields is split at its field ends,
+// which the vector scan finds, and the walk ends with the last row. The
+// separator must not be LF (see CountFieldEnds).
+template <class Add>
+void WalkRectangle(const char *lpData, const TableShape &shape, int32_t SRow, int32_t SCol,
+                   int32_t ERow, int32_t ECol, Add &&add) {
+  const auto *p = reinterpret_cast<const unsigned char *>(lpData);
+  const unsigned char sep = Separator();
+  const size_t end = static_cast<size_t>(shape.end), cols = static_cast<size_t>(shape.cols);
+  auto after = [&](size_t q) { return q + (p[q] == sep ? 1 : 2); };
+  size_t pos = 0;  // the first byte of the row's first field
+  if (SRow > 1) {
+    const size_t q = simd::FindFieldEnd(p, end, sep, static_cast<size_t>(SRow - 1) * cols - 1);
+    if (q >= end) return;
+    pos = after(q);
+  }
+  const size_t lead = static_cast<size_t>(SCol) - 1, stop = static_cast<size_t>(ECol);
+  size_t ends[64];
+  for (int32_t r = SRow; r <= ERow; ++r) {
+    // The row's fields, 64 at a time (in one call for most tables); the
+    // last row's only up to the rectangle's last column.
+    const size_t row_end = r == ERow ? stop : cols;
+    for (size_t c = 0; c < row_end;) {
+      const size_t want = row_end - c < 64 ? row_end - c : 64;
+      const size_t base = pos;
+      const size_t got = simd::NextFieldEnds(p + base, end - base, sep, want, ends);
+      for (size_t j = 0; j < got; ++j, ++c) {
+        const size_t q = base + ends[j];
+        if (c >= lead && c < stop) add(static_cast<int32_t>(pos), static_cast<int32_t>(q - pos));
+        pos = after(q);
+      }
+      if (got < want) return;  // the text ends before the rectangle does
+    }
+  }
+}
+
 }  // namespace
 
 int16_t CheckRowCol(int32_t SRow, int32_t SCol, int32_t ERow, int32_t ECol) {
@@ -56,29 +95,15 @@ int16_t CheckRowCol(int32_t SRow, int32_t SCol, int32_t ERow, int32_t ECol) {
 
 double GetAggregate(Aggregate kind, const char *lpData, int32_t SRow, int32_t SCol,
                     int32_t ERow, int32_t ECol) {
-  TableShape shape = ShapeOf(lpData);
+  const TableShape shape = ShapeOf(lpData);
   if (SRow == 0) SRow = 1, ERow = shape.rows;
   if (SCol == 0) SCol = 1, ECol = shape.cols;
   if (ERow > shape.rows) ERow = shape.rows;
   if (ECol > shape.cols) ECol = shape.cols;
-  // The walk ends with the rectangle's last cell: the text is cut after the
-  // field end that closes field ERow * NbCol - 1. (Under the separator LF,
-  // an LF of CR LF would count twice; the walk then reads the whole text.)
-  const unsigned char sep = Separator();
-  if (ERow > 0 && ERow < shape.rows && sep != '\n' && shape.cols > 0) {
-    const auto *p = reinterpret_cast<const unsigned char *>(lpData);
-    const size_t last = static_cast<size_t>(ERow) * static_cast<size_t>(shape.cols) - 1;
-    const size_t q = simd::FindFieldEnd(p, static_cast<size_t>(shape.end), sep, last);
-    if (q < static_cast<size_t>(shape.end))
-      shape.end = static_cast<int32_t>(q + (p[q] == sep ? 1 : 2));
-  }
   double sum = 0.0, result = 0.0;
   int32_t count = 0;
   bool first = true;
-  // Cells come in row-major order, the order in which the rectangle is
-  // summed, so the rounding of the sum is that of a row-by-row visit.
-  WalkCells(lpData, shape, [&](int64_t r, int64_t c, int32_t offset, int32_t size) {
-    if (r < SRow - 1 || r >= ERow || c < SCol - 1 || c >= ECol) return;
+  auto add = [&](int32_t offset, int32_t size) {
     double v;
     if (!ReadCell(lpData + offset, size, &v)) return;
     sum += v;
@@ -90,7 +115,19 @@ double GetAggregate(Aggregate kind, const char *lpData, int32_t SRow, int32_t SC
                (kind == Aggregate::kMin && v < result)) {
       result = v;
     }
-  });
+  };
+  // Cells come in row-major order, the order in which the rectangle is
+  // summed, so the rounding of the sum is that of a row-by-row visit.
+  const unsigned char sep = Separator();
+  if (sep == '\n') {
+    // An LF of CR LF would count as a field end of its own in the vector
+    // scan: the plain walk reads the whole text.
+    WalkCells(lpData, shape, [&](int64_t r, int64_t c, int32_t offset, int32_t size) {
+      if (r >= SRow - 1 && r < ERow && c >= SCol - 1 && c < ECol) add(offset, size);
+    });
+  } else if (SRow <= ERow && SCol <= ECol) {
+    WalkRectangle(lpData, shape, SRow, SCol, ERow, ECol, add);
+  }
   switch (kind) {
     case Aggregate::kSum:
       return sum;
