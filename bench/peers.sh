@@ -43,7 +43,7 @@ for s in "${scripts[@]}"; do
   echo
 done
 
-echo "zav $(git -C "$ZAV_ROOT" rev-parse --short HEAD 2>/dev/null || echo '?'), $(nproc) cores, $(date -u '+%Y-%m-%d %H:%M UTC')"
+echo "zav ${ZAV_LABEL:-$(git -C "$ZAV_ROOT" rev-parse --short HEAD 2>/dev/null || echo "?")}, $(nproc) cores, $(date -u '+%Y-%m-%d %H:%M UTC')"
 awk -F'|' '
   function ms(s) { return s == "" ? "-" : sprintf("%.1f", s * 1000) }
   function r(a, b) { return (a == "" || a == "-" || b <= 0) ? "-" : sprintf("%.2f", a / b) }
