@@ -107,16 +107,6 @@ TEST_P(SimdTest, FindsAgreeWithNaiveLoopsAtEveryAlignmentAndLength) {
         }
       }
     }
-    for (size_t n = 0; n <= 200; ++n)
-      for (size_t from = 0; from <= n && from < 70; ++from) {
-        size_t want = n;
-        for (size_t i = from; i < n; ++i)
-          if (bytes[i] == nd[0] || bytes[i] == nd[1]) {
-            want = i;
-            break;
-          }
-        ASSERT_EQ(FindEither(bytes.data(), from, n, nd[0], nd[1]), want);
-      }
   }
 }
 

@@ -45,19 +45,12 @@ size_t FindPair(const unsigned char *p, size_t from, size_t n, ByteKey k0, ByteK
   return n;
 }
 
-size_t FindEither(const unsigned char *p, size_t from, size_t n, unsigned char a,
-                  unsigned char b) {
-  for (size_t i = from; i < n; ++i)
-    if (p[i] == a || p[i] == b) return i;
-  return n;
-}
-
 }  // namespace scalar
 
 namespace {
 
 constexpr Ops kScalarOps{&scalar::CountPairs, &scalar::CountFieldEnds, &scalar::NextFieldEnds,
-                         &scalar::FindPair, &scalar::FindEither};
+                         &scalar::FindPair};
 
 const Ops &OpsFor(Level level) {
   switch (level) {
@@ -151,11 +144,6 @@ size_t NextFieldEnds(const unsigned char *p, size_t n, unsigned char sep, size_t
 size_t FindPair(const unsigned char *p, size_t from, size_t n, ByteKey k0, ByteKey k1,
                 size_t d) {
   return Active().find_pair(p, from, n, k0, k1, d);
-}
-
-size_t FindEither(const unsigned char *p, size_t from, size_t n, unsigned char a,
-                  unsigned char b) {
-  return Active().find_either(p, from, n, a, b);
 }
 
 }  // namespace zav::simd

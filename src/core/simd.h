@@ -54,10 +54,6 @@ size_t NextFieldEnds(const unsigned char *p, size_t n, unsigned char sep, size_t
 size_t FindPair(const unsigned char *p, size_t from, size_t n, ByteKey k0, ByteKey k1,
                 size_t d);
 
-// The first i in [from, n) where p[i] is a or b, or n when there is none.
-size_t FindEither(const unsigned char *p, size_t from, size_t n, unsigned char a,
-                  unsigned char b);
-
 }  // namespace zav::simd
 
 #endif  // ZAV_CORE_SIMD_H

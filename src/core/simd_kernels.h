@@ -81,22 +81,8 @@ size_t FindPairV(const unsigned char *p, size_t from, size_t n, ByteKey k0, Byte
 }
 
 template <class T>
-size_t FindEitherV(const unsigned char *p, size_t from, size_t n, unsigned char a,
-                   unsigned char b) {
-  const typename T::V va = T::Splat(a), vb = T::Splat(b);
-  size_t i = from;
-  for (; i + T::kWidth <= n; i += T::kWidth) {
-    const typename T::V v = T::Load(p + i);
-    const uint32_t m = T::Mask(T::Or(T::Eq(v, va), T::Eq(v, vb)));
-    if (m != 0) return i + static_cast<size_t>(__builtin_ctz(m));
-  }
-  return i >= n ? n : scalar::FindEither(p, i, n, a, b);
-}
-
-template <class T>
 constexpr Ops OpsOf() {
-  return Ops{&CountPairsV<T>, &CountFieldEndsV<T>, &NextFieldEndsV<T>, &FindPairV<T>,
-             &FindEitherV<T>};
+  return Ops{&CountPairsV<T>, &CountFieldEndsV<T>, &NextFieldEndsV<T>, &FindPairV<T>};
 }
 
 }  // namespace

@@ -17,8 +17,6 @@ size_t NextFieldEnds(const unsigned char *p, size_t n, unsigned char sep, size_t
                      size_t *out);
 size_t FindPair(const unsigned char *p, size_t from, size_t n, ByteKey k0, ByteKey k1,
                 size_t d);
-size_t FindEither(const unsigned char *p, size_t from, size_t n, unsigned char a,
-                  unsigned char b);
 }  // namespace scalar
 
 struct Ops {
@@ -26,7 +24,6 @@ struct Ops {
   size_t (*count_field_ends)(const unsigned char *, size_t, unsigned char, size_t *);
   size_t (*next_field_ends)(const unsigned char *, size_t, unsigned char, size_t, size_t *);
   size_t (*find_pair)(const unsigned char *, size_t, size_t, ByteKey, ByteKey, size_t);
-  size_t (*find_either)(const unsigned char *, size_t, size_t, unsigned char, unsigned char);
 };
 
 // The vector forms, each from its own file built for its instruction set;
