@@ -35,11 +35,40 @@ bool ReadCell(const char *text, int32_t size, double *value) {
   return p < end && *p == '0';
 }
 
+// The field ends of a text in order, taken from the vector scan 64 at a
+// time, so that its call is paid once for several rows.
+class FieldEnds {
+ public:
+  FieldEnds(const unsigned char *p, size_t n, unsigned char sep, size_t from)
+      : p_(p), n_(n), sep_(sep), next_(from) {}
+  // The next field end, false when there is none.
+  bool Next(size_t *q) {
+    if (i_ == count_) {
+      if (next_ >= n_) return false;
+      base_ = next_;
+      count_ = simd::NextFieldEnds(p_ + base_, n_ - base_, sep_, 64, ends_);
+      i_ = 0;
+      if (count_ == 0) return false;
+      const size_t last = base_ + ends_[count_ - 1];
+      next_ = last + (p_[last] == sep_ ? 1 : 2);
+    }
+    *q = base_ + ends_[i_++];
+    return true;
+  }
+
+ private:
+  const unsigned char *p_;
+  size_t n_;
+  unsigned char sep_;
+  size_t next_, base_ = 0, count_ = 0, i_ = 0;
+  size_t ends_[64];
+};
+
 // Calls add(offset, size) for the cells of rows SRow..ERow and columns
 // SCol..ECol (1-based, within the table) in row-major order, addressed as
 // WalkCells addresses them: the fields before the first row are skipped
-// by counting, then each row of NbCol fields is split at its field ends,
-// which the vector scan finds, and the walk ends with the last row. The
+// by counting, then the fields are split at their ends, which the vector
+// scan finds, and the walk ends with the rectangle's last cell. The
 // separator must not be LF (see CountFieldEnds).
 template <class Add>
 void WalkRectangle(const char *lpData, const TableShape &shape, int32_t SRow, int32_t SCol,
@@ -48,28 +77,21 @@ void WalkRectangle(const char *lpData, const TableShape &shape, int32_t SRow, in
   const unsigned char sep = Separator();
   const size_t end = static_cast<size_t>(shape.end), cols = static_cast<size_t>(shape.cols);
   auto after = [&](size_t q) { return q + (p[q] == sep ? 1 : 2); };
-  size_t pos = 0;  // the first byte of the row's first field
+  size_t pos = 0;  // the first byte of the next field
   if (SRow > 1) {
     const size_t q = simd::FindFieldEnd(p, end, sep, static_cast<size_t>(SRow - 1) * cols - 1);
     if (q >= end) return;
     pos = after(q);
   }
   const size_t lead = static_cast<size_t>(SCol) - 1, stop = static_cast<size_t>(ECol);
-  size_t ends[64];
+  FieldEnds ends(p, end, sep, pos);
   for (int32_t r = SRow; r <= ERow; ++r) {
-    // The row's fields, 64 at a time (in one call for most tables); the
-    // last row's only up to the rectangle's last column.
     const size_t row_end = r == ERow ? stop : cols;
-    for (size_t c = 0; c < row_end;) {
-      const size_t want = row_end - c < 64 ? row_end - c : 64;
-      const size_t base = pos;
-      const size_t got = simd::NextFieldEnds(p + base, end - base, sep, want, ends);
-      for (size_t j = 0; j < got; ++j, ++c) {
-        const size_t q = base + ends[j];
-        if (c >= lead && c < stop) add(static_cast<int32_t>(pos), static_cast<int32_t>(q - pos));
-        pos = after(q);
-      }
-      if (got < want) return;  // the text ends before the rectangle does
+    for (size_t c = 0; c < row_end; ++c) {
+      size_t q;
+      if (!ends.Next(&q)) return;  // the text ends before the rectangle does
+      if (c >= lead && c < stop) add(static_cast<int32_t>(pos), static_cast<int32_t>(q - pos));
+      pos = after(q);
     }
   }
 }
