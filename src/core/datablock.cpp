@@ -6,6 +6,7 @@
 #include "frame.h"
 #include "report.h"
 #include "scan.h"
+#include "simd.h"
 
 namespace zav {
 
@@ -142,7 +143,9 @@ int32_t RowsLength(const char *lpData, int32_t length) {
 }
 
 int32_t CountLineEnds(const char *lpData, int32_t end) {
-  return CountPairs(reinterpret_cast<const unsigned char *>(lpData), end, '\r', '\n');
+  if (end <= 0) return 0;
+  return static_cast<int32_t>(simd::CountPairs(reinterpret_cast<const unsigned char *>(lpData),
+                                               static_cast<size_t>(end), '\r', '\n'));
 }
 
 void DeleteLeadingBlank(char *p) {
