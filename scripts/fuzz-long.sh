@@ -88,11 +88,11 @@ for f in "${harnesses[@]}"; do
   done
   # Coverage of the corpus as it is now, measured by one pass over it.
   cov=$("$f" -runs=0 -max_len="$max_len" "$corpus" 2>&1 | grep -o 'INITED cov: [0-9]* ft: [0-9]* corp: [0-9]*' | tail -n 1 || true)
-  found=$(grep -l -E 'ERROR: (AddressSanitizer|LeakSanitizer|UndefinedBehaviorSanitizer|libFuzzer)|runtime error:|deadly signal' "$logs"/fuzz-*.log 2>/dev/null | wc -l)
+  found=$( (grep -l -E 'ERROR: (AddressSanitizer|LeakSanitizer|UndefinedBehaviorSanitizer|libFuzzer)|runtime error:|deadly signal' "$logs"/fuzz-*.log 2>/dev/null || true) | wc -l)
   line="$name: $execs executions, ${cov#INITED }, $found worker(s) with findings"
   summary+=("$line")
   echo "fuzz-long $line"
-  if [ "$found" -ne 0 ] || { [ "$status" -ne 0 ] && [ "$found" -eq 0 ] && ! grep -q 'Done' "$logs"/fuzz-*.log; }; then
+  if [ "$found" -ne 0 ] || [ "$status" -ne 0 ]; then
     failed+=("$name")
     grep -h -m 3 -E 'ERROR:|runtime error:|deadly signal|Test unit written' "$logs"/fuzz-*.log >&2 || true
   fi
