@@ -9,8 +9,9 @@
 #   scripts/fuzz-long.sh [--merge] [--only NAME[,NAME...]] [MINUTES]
 #
 #   --merge       afterwards, add the inputs of the kept corpus that reach
-#                 new coverage to the seed corpus fuzz/corpus/NAME (minimised
-#                 by libFuzzer's merge, at most MAX_LEN bytes each)
+#                 code the seed corpus fuzz/corpus/NAME does not (libFuzzer's
+#                 merge on edges alone, not hit counts, so that the seeds stay
+#                 few; at most MAX_LEN bytes each)
 #   --only        run only the named harnesses (aggregates, chart, ...)
 #
 # Environment:
@@ -99,7 +100,8 @@ for f in "${harnesses[@]}"; do
   if [ "$merge" -eq 1 ]; then
     mkdir -p "$root/fuzz/corpus/$name"
     before=$(ls "$root/fuzz/corpus/$name" | wc -l)
-    "$f" -merge=1 -max_len="$max_len" "$root/fuzz/corpus/$name" "$corpus" >"$logs/merge.log" 2>&1
+    "$f" -merge=1 -use_counters=0 -use_value_profile=0 -max_len="$max_len" \
+      "$root/fuzz/corpus/$name" "$corpus" >"$logs/merge.log" 2>&1
     echo "fuzz-long $name: $(( $(ls "$root/fuzz/corpus/$name" | wc -l) - before )) inputs added to fuzz/corpus/$name"
   fi
 done
