@@ -8,6 +8,7 @@
 #
 #   scripts/fuzz-long.sh [--merge] [--only NAME[,NAME...]] [MINUTES]
 #
+#   MINUTES of 0 runs no fuzzing: only the coverage report (and the merge).
 #   --merge       afterwards, add the inputs of the kept corpus that reach
 #                 code the seed corpus fuzz/corpus/NAME does not (libFuzzer's
 #                 merge on edges alone, not hit counts, so that the seeds stay
@@ -66,18 +67,20 @@ for f in "${harnesses[@]}"; do
   corpus="$store/$name"
   logs="$store/logs/$name"
   mkdir -p "$corpus" "$logs"
-  rm -f "$logs"/fuzz-*.log
   seeds=()
   [ -d "$root/fuzz/corpus/$name" ] && seeds+=("$root/fuzz/corpus/$name")
   per_job=()
   [ -n "$runs" ] && per_job=(-runs=$(( (runs + jobs - 1) / jobs )))
-  echo "fuzz-long $name: $minutes min, $jobs workers, corpus $corpus"
   status=0
-  # Workers run in the log folder: -jobs writes fuzz-K.log to the current one.
-  (cd "$logs" && "$f" -jobs="$jobs" -workers="$jobs" -max_total_time=$((minutes * 60)) \
-     "${per_job[@]}" -max_len="$max_len" -print_final_stats=1 \
-     -artifact_prefix="$store/findings/$name-" "$corpus" "${seeds[@]}" \
-     >"$logs/main.log" 2>&1) || status=$?
+  if [ "$minutes" -gt 0 ]; then
+    rm -f "$logs"/fuzz-*.log
+    echo "fuzz-long $name: $minutes min, $jobs workers, corpus $corpus"
+    # Workers run in the log folder: -jobs writes fuzz-K.log to the current one.
+    (cd "$logs" && "$f" -jobs="$jobs" -workers="$jobs" -max_total_time=$((minutes * 60)) \
+       "${per_job[@]}" -max_len="$max_len" -print_final_stats=1 \
+       -artifact_prefix="$store/findings/$name-" "$corpus" "${seeds[@]}" \
+       >"$logs/main.log" 2>&1) || status=$?
+  fi
   execs=0
   for log in "$logs"/fuzz-*.log; do
     [ -f "$log" ] || continue
