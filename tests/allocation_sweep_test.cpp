@@ -57,7 +57,20 @@ struct Row {
   std::function<double(Host &)> call;
   double failure;        // the result when an allocation fails
   std::map<int, Step> steps;
+  // For rows with many allocations: the step of allocation n of `calls`
+  // when `steps` does not name it; unset gives the default step.
+  std::function<std::optional<Step>(int n, int calls)> rule = nullptr;
 };
+
+// A table large enough that the indexes, hit lists and cross-tab tables
+// grow several times: row r is k(r % 7), r, t(r % 3).
+std::string Grown() {
+  std::string s;
+  for (int r = 0; r < 4500; ++r)
+    s.append("k").append(std::to_string(r % 7)).append("{TAB}").append(std::to_string(r))
+        .append("{TAB}t").append(std::to_string(r % 3)).append("{CR}{LF}");
+  return s;
+}
 
 const char kTable[] =
     "Name{TAB}Q1{TAB}Q2{CR}{LF}North{TAB}10{TAB}20{CR}{LF}South{TAB}30{TAB}40{CR}{LF}"
@@ -94,6 +107,14 @@ std::function<double(Host &)> Pie(Fn fn) {
   return [fn](Host &h) {
     return fn(h.data.data(), h.data.size(), h.other.data(), "A", 0, "T", "", "", 0, nullptr, "");
   };
+}
+
+// The grown table filtered without failure, for the partial states.
+std::string Filtered(const char *select, const char *order) {
+  GuardedBuffer b = GuardedBuffer::WithRoom(Block(Grown()), 0);
+  std::string o = order;
+  ZAVSQLFILTER_C(b.data(), b.size(), select, o.data(), "", "", "");
+  return b.text();
 }
 
 std::vector<Row> Rows() {
@@ -184,6 +205,46 @@ std::vector<Row> Rows() {
        {{2, {0, kMem2, {}}}, {5, {1, kMem, {}}}}},
       {"ZAVPOLARCHART_C", kTable, 0, "b2:c3", Series(ZAVPOLARCHART_C), 0, SeriesSteps()},
       {"ZAVHLCCHART_C", kTable, 0, "b2:c3", Series(ZAVHLCCHART_C), 0, SeriesSteps()},
+      {"ZAVSQLFILTER_C grown", Grown(), 0, "2 desc integer",
+       [](Host &h) {
+         return ZAVSQLFILTER_C(h.data.data(), h.data.size(), "3,1", h.other.data(), "", "", "");
+       },
+       // 1 scratch; 2 where parser: no where clause anyway; 3 order parser:
+       // no ordering; then the sort index and its growth steps (reported
+       // twice, the block as passed); the rewrite: no ordering; the select
+       // list: read as written; the projection: every column stays.
+       0,
+       {{2, {2, kMem, Filtered("3,1", "2 desc integer")}},
+        {3, {2, kMem, Filtered("3,1", "")}}},
+       [](int n, int calls) -> std::optional<Step> {
+         if (n >= 4 && n <= calls - 3) return Step{0, kMem2, {}};
+         if (n == calls - 2) return Step{2, kMem, Filtered("3,1", "")};
+         if (n == calls - 1) return Step{2, kMem, Filtered("3,1", "2 desc integer")};
+         if (n == calls) return Step{2, kMem, Filtered("*", "2 desc integer")};
+         return std::nullopt;
+       }},
+      {"ZAVSEARCHSTRING_C grown", Grown(), 0, "",
+       [](Host &h) { return ZAVSEARCHSTRING_C(h.data.data(), h.data.size(), "t1", 1, 1, 1, ""); },
+       0, {}},
+      {"ZAVTEMPLATE_C grown", Grown(), 0, "",
+       [](Host &h) { return ZAVTEMPLATE_C(h.data.data(), "U9", h.data.size(), 1, 1, 20, 3, ""); },
+       // The cell index and each of its growth steps, then the work block.
+       0, {}, [](int n, int calls) -> std::optional<Step> {
+         if (n < calls) return Step{0, kMem2, {}};
+         return std::nullopt;
+       }},
+      {"ZAVCROSSTAB_C grown", Grown(), 0, "",
+       [](Host &h) {
+         return Handle(h, ZAVCROSSTAB_C(h.data.data(), h.data.size(), 2, "", 3, "", 1, ""));
+       },
+       0, {}},
+      // The values, the cell index and its growth steps, then the lists.
+      {"ZAVLINECHART_C grown", Grown(), 0, "b1:b9", Series(ZAVLINECHART_C), 0, {},
+       [](int n, int calls) -> std::optional<Step> {
+         if (n >= 2 && n <= calls - 4) return Step{0, kMem2, {}};
+         if (n == calls - 2 || n == calls) return Step{1, kMem, {}};
+         return std::nullopt;
+       }},
       // The window, profile and printer-dialog exports join here, one row each.
   };
   return rows;
@@ -236,7 +297,10 @@ TEST_F(AllocationSweepTest, EveryAllocationFailsInTurn) {
         continue;
       }
       const auto step = row.steps.find(n);
-      const Step want = step != row.steps.end() ? step->second : Step{row.failure, kMem, {}};
+      std::optional<Step> ruled = row.rule ? row.rule(n, calls) : std::nullopt;
+      const Step want = step != row.steps.end() ? step->second
+                        : ruled                 ? *ruled
+                                                : Step{row.failure, kMem, {}};
       EXPECT_EQ(failed.result, want.result);
       EXPECT_EQ(failed.messages, want.messages);
       EXPECT_EQ(failed.text, want.text.value_or(Block(row.data)));
