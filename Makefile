@@ -1,6 +1,7 @@
 # make demo   builds, then shows a few statistics of examples/sales.tsv
 # make test   builds and runs every test: the suite with AddressSanitizer and
-#             UndefinedBehaviorSanitizer (LeakSanitizer on), the fuzz smoke
+#             UndefinedBehaviorSanitizer (LeakSanitizer on), the tests that run
+#             threads with ThreadSanitizer, the fuzz smoke
 #             runs (clang), then the suite in Release, which also installs the
 #             library and builds examples/host.c against it. It ends with the
 #             Release ctest summary and fails on any failure.
@@ -11,13 +12,16 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+TSAN_BUILD ?= build-tsan
+# The tests that run threads, run again under ThreadSanitizer.
+TSAN_TESTS ?= ExportLockTest.*:ThreadStressTest.*
 FUZZ_RUNS  ?= 200000
 # Build and test jobs: every core, at most 6 (the machine may be shared).
 JOBS       ?= $(shell n=$$(nproc); [ $$n -gt 6 ] && n=6; echo $$n)
 ZAV        := $(BUILD)/tools/zav/zav
 EXAMPLE    := examples/sales.tsv
 
-.PHONY: all deps build demo gallery test test-release test-asan test-host fuzz bench clean
+.PHONY: all deps build demo gallery test test-release test-asan test-tsan test-host fuzz bench clean
 
 all: build
 
@@ -41,7 +45,7 @@ gallery: build
 	@scripts/gallery.sh $(BUILD)
 
 # The Release suite comes last so that its ctest summary closes the output.
-test: test-asan fuzz test-release
+test: test-asan test-tsan fuzz test-release
 
 test-release: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -53,6 +57,14 @@ test-asan: deps
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
+
+# Only the test program is built there; any report ends the run with a failure.
+test-tsan: deps
+	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAV_WERROR=ON \
+	  -DZAV_TSAN=ON -DZAV_BUILD_BENCH=OFF >/dev/null
+	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target zav_tests -- --quiet
+	@TSAN_OPTIONS=halt_on_error=1:abort_on_error=1:second_deadlock_stack=1 \
+	  $(TSAN_BUILD)/tests/zav_tests --gtest_filter='$(TSAN_TESTS)' --gtest_brief=1
 
 test-host: build
 	@scripts/host-test.sh $(BUILD)
@@ -70,4 +82,4 @@ bench: build
 	@$(BUILD)/bench/zav_bench --benchmark_counters_tabular=true
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(TSAN_BUILD)

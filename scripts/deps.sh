@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(cmake ninja-build make gcc g++ clang libclang-rt-14-dev pkg-config
           libgtest-dev libbenchmark-dev libcairo2-dev fonts-dejavu-core libexpat1-dev binutils
-          llvm)  # llvm: llvm-symbolizer, for readable sanitizer reports
+          libtsan2 llvm)  # libtsan2: make test-tsan; llvm: llvm-symbolizer, for readable reports
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
