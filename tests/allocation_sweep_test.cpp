@@ -109,14 +109,6 @@ std::function<double(Host &)> Pie(Fn fn) {
   };
 }
 
-// The grown table filtered without failure, for the partial states.
-std::string Filtered(const char *select, const char *order) {
-  GuardedBuffer b = GuardedBuffer::WithRoom(Block(Grown()), 0);
-  std::string o = order;
-  ZAVSQLFILTER_C(b.data(), b.size(), select, o.data(), "", "", "");
-  return b.text();
-}
-
 std::vector<Row> Rows() {
   const auto aggregate = [](auto fn) {
     return [fn](Host &h) { return fn(h.data.data(), h.data.size(), 2, 2, 4, 3, ""); };
@@ -132,20 +124,12 @@ std::vector<Row> Rows() {
          return ZAVSQLFILTER_C(h.data.data(), h.data.size(), "distinct 1,3", h.other.data(),
                                "2 > 5", "", "");
        },
-       // 1 scratch; 2 where parser, 3 where work block: no row removed;
-       // 4 order parser, 6 rewrite: no ordering; 5 sort index: reported by
-       // its builder and the filter, after the where stage; 7 select list:
-       // read as written; 8 projection work block: every column stays;
-       // 9 distinct: no row removed (none repeats here).
-       0,
-       {{2, {2, kMem, Block("Name{TAB}Q2{CR}{LF}South{TAB}40{CR}{LF}North{TAB}20{CR}{LF}East{TAB}5{CR}{LF}")}},
-        {3, {2, kMem, Block("Name{TAB}Q2{CR}{LF}South{TAB}40{CR}{LF}North{TAB}20{CR}{LF}East{TAB}5{CR}{LF}")}},
-        {4, {2, kMem, Block("North{TAB}20{CR}{LF}South{TAB}40{CR}{LF}East{TAB}5{CR}{LF}")}},
-        {5, {0, kMem2, Block("North{TAB}10{TAB}20{CR}{LF}South{TAB}30{TAB}40{CR}{LF}East{TAB}10{TAB}5{CR}{LF}")}},
-        {6, {2, kMem, Block("North{TAB}20{CR}{LF}South{TAB}40{CR}{LF}East{TAB}5{CR}{LF}")}},
-        {7, {2, kMem, Block("South{TAB}40{CR}{LF}North{TAB}20{CR}{LF}East{TAB}5{CR}{LF}")}},
-        {8, {2, kMem, Block("South{TAB}30{TAB}40{CR}{LF}North{TAB}10{TAB}20{CR}{LF}East{TAB}10{TAB}5{CR}{LF}")}},
-        {9, {2, kMem, Block("South{TAB}40{CR}{LF}North{TAB}20{CR}{LF}East{TAB}5{CR}{LF}")}}}},
+       // Whichever allocation fails, the filter fails with the block as it
+       // was; the sort index (allocation 6, after the scratch block, the
+       // copy kept to put the block back, the where parser, the where work
+       // block and the order parser) is reported by its builder and the
+       // filter.
+       0, {{6, {0, kMem2, {}}}}},
       {"ZAVSEARCHSTRING_C", kTable, 16, "",
        [](Host &h) {
          return ZAVSEARCHSTRING_C(h.data.data(), h.data.size(), "10", 1, 1, 0, "");
@@ -169,11 +153,9 @@ std::vector<Row> Rows() {
                                     2, 0, "");
        },
        0, {}},
-      // 1 the table of result rows; 2 the new text: the block stays, and the
-      // call counts as run.
+      // 1 the table of result rows; 2 the new text: the block stays.
       {"ZAVMATRIXTRANSPOSE_C", kTable, 0, "",
-       [](Host &h) { return ZAVMATRIXTRANSPOSE_C(h.data.data(), h.data.size(), ""); }, 0,
-       {{2, {1, kMem, {}}}}},
+       [](Host &h) { return ZAVMATRIXTRANSPOSE_C(h.data.data(), h.data.size(), ""); }, 0, {}},
       {"ZAVTEMPLATE_C", kTable, 16, "",
        [](Host &h) {
          return ZAVTEMPLATE_C(h.data.data(), "(9)9", h.data.size(), 2, 2, 4, 3, "");
@@ -209,18 +191,14 @@ std::vector<Row> Rows() {
        [](Host &h) {
          return ZAVSQLFILTER_C(h.data.data(), h.data.size(), "3,1", h.other.data(), "", "", "");
        },
-       // 1 scratch; 2 where parser: no where clause anyway; 3 order parser:
-       // no ordering; then the sort index and its growth steps (reported
-       // twice, the block as passed); the rewrite: no ordering; the select
-       // list: read as written; the projection: every column stays.
-       0,
-       {{2, {2, kMem, Filtered("3,1", "2 desc integer")}},
-        {3, {2, kMem, Filtered("3,1", "")}}},
+       // The sort index and its growth steps come after the scratch block,
+       // the copy kept to put the block back and the two clause parsers,
+       // and before the rewrite, the select list and the projection; they
+       // are reported twice, every other failure once, and the block is
+       // always put back.
+       0, {},
        [](int n, int calls) -> std::optional<Step> {
-         if (n >= 4 && n <= calls - 3) return Step{0, kMem2, {}};
-         if (n == calls - 2) return Step{2, kMem, Filtered("3,1", "")};
-         if (n == calls - 1) return Step{2, kMem, Filtered("3,1", "2 desc integer")};
-         if (n == calls) return Step{2, kMem, Filtered("*", "2 desc integer")};
+         if (n >= 5 && n <= calls - 3) return Step{0, kMem2, {}};
          return std::nullopt;
        }},
       {"ZAVSEARCHSTRING_C grown", Grown(), 0, "",
