@@ -1,11 +1,12 @@
 # make demo   builds, then shows a few statistics of examples/sales.tsv
 # make test   builds and runs every test: the suite with AddressSanitizer and
-#             UndefinedBehaviorSanitizer (LeakSanitizer on), the fuzz smoke
-#             runs (clang), the suite built for 32- and 64-bit Windows and run
-#             under Wine, the packages unpacked and built against, then the
-#             suite in Release, which also installs the library and builds
-#             examples/host.c against it. It ends with the Release ctest
-#             summary and fails on any failure.
+#             UndefinedBehaviorSanitizer (LeakSanitizer on), the tests that run
+#             threads with ThreadSanitizer, the fuzz smoke runs (clang), the
+#             suite built for 32- and 64-bit Windows and run under Wine, the
+#             packages unpacked and built against, then the suite in Release,
+#             which also installs the library and builds examples/host.c
+#             against it. It ends with the Release ctest summary and fails on
+#             any failure.
 # make test-win32, make test-win64   one Windows suite alone
 # make package  the Debian package of the Linux build and the ZIP of both
 #             Windows builds, in packages/
@@ -16,6 +17,9 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+TSAN_BUILD ?= build-tsan
+# The tests that run threads, run again under ThreadSanitizer.
+TSAN_TESTS ?= ExportLockTest.*:ThreadStressTest.*
 FUZZ_RUNS  ?= 200000
 WIN32_BUILD ?= build-win32
 WIN64_BUILD ?= build-win64
@@ -25,8 +29,8 @@ JOBS       ?= $(shell n=$$(nproc); [ $$n -gt 6 ] && n=6; echo $$n)
 ZAV        := $(BUILD)/tools/zav/zav
 EXAMPLE    := examples/sales.tsv
 
-.PHONY: all deps build demo gallery test test-release test-asan test-host fuzz bench clean \
-        build-win32 build-win64 test-win32 test-win64 package test-package
+.PHONY: all deps build demo gallery test test-release test-asan test-tsan test-host fuzz bench \
+        clean build-win32 build-win64 test-win32 test-win64 package test-package
 
 all: build
 
@@ -50,7 +54,7 @@ gallery: build
 	@scripts/gallery.sh $(BUILD)
 
 # The Release suite comes last so that its ctest summary closes the output.
-test: test-asan fuzz test-win32 test-win64 test-package test-release
+test: test-asan test-tsan fuzz test-win32 test-win64 test-package test-release
 
 test-release: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -87,6 +91,14 @@ package: build build-win32 build-win64
 test-package: package
 	@scripts/package-test.sh $(PACKAGES) $(WIN32_BUILD) $(WIN64_BUILD)
 
+# Only the test program is built there; any report ends the run with a failure.
+test-tsan: deps
+	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAV_WERROR=ON \
+	  -DZAV_TSAN=ON -DZAV_BUILD_BENCH=OFF >/dev/null
+	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target zav_tests -- --quiet
+	@TSAN_OPTIONS=halt_on_error=1:abort_on_error=1:second_deadlock_stack=1 \
+	  $(TSAN_BUILD)/tests/zav_tests --gtest_filter='$(TSAN_TESTS)' --gtest_brief=1
+
 test-host: build
 	@scripts/host-test.sh $(BUILD)
 
@@ -103,4 +115,4 @@ bench: build
 	@$(BUILD)/bench/zav_bench --benchmark_counters_tabular=true
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN32_BUILD) $(WIN64_BUILD) $(PACKAGES)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(TSAN_BUILD) $(WIN32_BUILD) $(WIN64_BUILD) $(PACKAGES)

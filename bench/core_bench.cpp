@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cellindex.h"
+#include "sortindex.h"
 #include "datablock.h"
 #include "platform.h"
 #include "table.h"
@@ -71,7 +72,27 @@ void RunAggregate(benchmark::State &state, AggregateFn fn) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 
+// One column (the prices) and the first ten rows: what the walk reads when
+// the rectangle is a small part of the table.
+void RunAggregateOf(benchmark::State &state, int32_t srow, int32_t scol, int32_t erow,
+                    int32_t ecol) {
+  const std::string &text = Table(state.range(0));
+  std::vector<char> buffer(text.size() + 64);
+  ZavSetMessageHook(&Swallow, nullptr);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::memcpy(buffer.data(), text.c_str(), text.size() + 1);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(ZAVGETSUM_C(buffer.data(), static_cast<int32_t>(buffer.size()),
+                                         srow, scol, erow, ecol, ""));
+  }
+  ZavSetMessageHook(nullptr, nullptr);
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+
 void BM_GetSum(benchmark::State &state) { RunAggregate(state, ZAVGETSUM_C); }
+void BM_GetSumOneColumn(benchmark::State &state) { RunAggregateOf(state, 0, 4, 0, 4); }
+void BM_GetSumTenRows(benchmark::State &state) { RunAggregateOf(state, 1, 0, 10, 0); }
 void BM_GetAverage(benchmark::State &state) { RunAggregate(state, ZAVGETAVERAGE_C); }
 void BM_GetMax(benchmark::State &state) { RunAggregate(state, ZAVGETMAX_C); }
 void BM_GetMin(benchmark::State &state) { RunAggregate(state, ZAVGETMIN_C); }
@@ -80,6 +101,8 @@ void BM_GetMin(benchmark::State &state) { RunAggregate(state, ZAVGETMIN_C); }
 BENCHMARK(BM_BuildFilterDataIndex) ZAV_TABLE_SIZES;
 BENCHMARK(BM_BuildSortFilterDataIndex) ZAV_TABLE_SIZES;
 BENCHMARK(BM_GetSum) ZAV_TABLE_SIZES;
+BENCHMARK(BM_GetSumOneColumn) ZAV_TABLE_SIZES;
+BENCHMARK(BM_GetSumTenRows) ZAV_TABLE_SIZES;
 BENCHMARK(BM_GetAverage) ZAV_TABLE_SIZES;
 BENCHMARK(BM_GetMax) ZAV_TABLE_SIZES;
 BENCHMARK(BM_GetMin) ZAV_TABLE_SIZES;

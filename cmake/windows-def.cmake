@@ -1,12 +1,15 @@
 # Writes the module definition of ZAVLIB.DLL: every name of the ordinal
-# table under its ordinal, then the host hooks. A 32-bit __stdcall export is
+# table under its ordinal, then the host hooks, then every zav_* function of
+# the modern API defined in the objects (the Linux version script's zav_*),
+# in name order. A 32-bit __stdcall export is
 # listed by its decorated name NAME@N (N: the bytes of its arguments, read
 # from the compiled objects), which the DLL, linked with --kill-at, exports as
 # NAME, and from which dlltool -k makes the import library that callers
 # compiled with the __stdcall prototypes of zavlib.h link against.
 #
 #   cmake -DNM=... -DORDINALS=ordinals.tsv -DOUTPUT=zavlib.def
-#         -DHOST_EXPORTS="a;b" -DFIRST_HOST_ORDINAL=101 -P windows-def.cmake -- OBJECTS...
+#         -DHOST_EXPORTS="a;b" -DFIRST_HOST_ORDINAL=101
+#         -DFIRST_MODERN_ORDINAL=201 -P windows-def.cmake -- OBJECTS...
 set(objects "")
 set(in_objects FALSE)
 foreach(i RANGE ${CMAKE_ARGC})
@@ -35,6 +38,23 @@ foreach(line IN LISTS lines)
 endforeach()
 set(ordinal ${FIRST_HOST_ORDINAL})
 foreach(name IN LISTS HOST_EXPORTS)
+  string(APPEND def "    ${name} @${ordinal}\n")
+  math(EXPR ordinal "${ordinal} + 1")
+endforeach()
+# The modern functions are plain C (cdecl): NAME, or _NAME on 32-bit.
+string(REGEX MATCHALL " T _?zav_[A-Za-z0-9_]+\n" modern_symbols "${symbols}")
+set(modern "")
+foreach(symbol IN LISTS modern_symbols)
+  string(REGEX REPLACE "^ T _?(zav_[A-Za-z0-9_]+)\n$" "\\1" name "${symbol}")
+  list(APPEND modern ${name})
+endforeach()
+list(REMOVE_DUPLICATES modern)
+list(SORT modern)
+if(NOT modern)
+  message(FATAL_ERROR "no zav_* function is defined in ${objects}")
+endif()
+set(ordinal ${FIRST_MODERN_ORDINAL})
+foreach(name IN LISTS modern)
   string(APPEND def "    ${name} @${ordinal}\n")
   math(EXPR ordinal "${ordinal} + 1")
 endforeach()

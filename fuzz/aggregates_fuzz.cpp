@@ -5,6 +5,8 @@
 //     host's buffer keep their pattern);
 //   - no block is leaked (zav::testing::LiveBlocks() is back at its start
 //     value after every call), also when an allocation is made to fail;
+//   - a result other than 0.0 is a success: the buffer then holds exactly
+//     that value in "%f" format and CR LF;
 //   - no crash, no sanitizer report.
 //
 // Input layout (shorter inputs are padded with zeros):
@@ -73,12 +75,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t bytes) {
     std::memcpy(buffer.data(), text, length < size ? length : size);
     const int live = zav::testing::LiveBlocks();
     zav::testing::FailAllocation(fail_at);
-    kAggregates[which](reinterpret_cast<char *>(buffer.data()), static_cast<int32_t>(size),
-                       srow, scol, erow, ecol, sep);
+    const double result =
+        kAggregates[which](reinterpret_cast<char *>(buffer.data()), static_cast<int32_t>(size),
+                           srow, scol, erow, ecol, sep);
     zav::testing::FailAllocation(0);
     for (size_t i = size; i < buffer.size(); ++i)
       if (buffer[i] != kPattern) Fail("wrote at or beyond size", which);
     if (zav::testing::LiveBlocks() != live) Fail("a block was left allocated", which);
+    if (result != 0.0) {
+      char want[400];
+      std::snprintf(want, sizeof want, "%f\r\n", result);
+      if (std::strncmp(reinterpret_cast<const char *>(buffer.data()), want, size) != 0)
+        Fail("a result without its text in the buffer", which);
+    }
   }
   ZavSetMessageHook(nullptr, nullptr);
   return 0;

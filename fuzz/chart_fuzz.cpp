@@ -11,6 +11,7 @@
 //   - every module use is given back and the binding is closed afterwards;
 //   - the component sees balanced calls: as many GSCloseServer as
 //     GSOpenServer, AGClose as AGOpen, GSCloseWin as GSOpenWin;
+//   - the result is 1 or 0, and 0 when the component was never drawn on;
 //   - the cursor is restored; no crash, no sanitizer report.
 // Ranges of more than 4096 cells are skipped to keep each run small: they
 // take the same paths as smaller ones.
@@ -146,11 +147,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t bytes) {
   const int uses = zav::testing::LoadedModules();
   const HCURSOR cursor = zav::testing::CurrentCursor();
   zav::testing::FailAllocation(fail_at);
+  int32_t result;
   if (kind < 2)
-    kPies[kind](block, static_cast<int32_t>(size), range.data(), label.c_str(), percent,
+    result = kPies[kind](block, static_cast<int32_t>(size), range.data(), label.c_str(), percent,
                 title.c_str(), "", title.c_str(), ncolor, colors, sep);
   else
-    kSeries[kind - 2](block, static_cast<int32_t>(size), range.data(), label.c_str(),
+    result = kSeries[kind - 2](block, static_cast<int32_t>(size), range.data(), label.c_str(),
                       legend.c_str(), style, title.c_str(), title.c_str(), "", ncolor, colors,
                       sep);
   zav::testing::FailAllocation(0);
@@ -163,6 +165,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t bytes) {
   if (zav::GSWOpen != 0) Fail("the component was left open");
   if (zav::testing::CurrentCursor() != cursor) Fail("the cursor was not restored");
   const std::string log = standin.log();
+  if (result != 0 && result != 1) Fail("a result other than 1 or 0");
+  if (result == 1 && Count(log, "AGShow(") != 1) Fail("a success without a chart");
   if (Count(log, "GSOpenServer(") != Count(log, "GSCloseServer(") ||
       Count(log, "AGOpen(") != Count(log, "AGClose(") ||
       Count(log, "GSOpenWin(") != Count(log, "GSCloseWin("))

@@ -53,7 +53,8 @@ class Buffer {
   Buffer(const std::vector<char> &text, size_t room)
       : bytes_(text.size() + 1 + room + kGuard, '\x5a'), size_(text.size() + 1 + room) {
     std::memset(bytes_.data(), 0, size_);
-    std::memcpy(bytes_.data(), text.data(), text.size());
+    // An empty vector's data() may be null, which memcpy must not be given.
+    if (!text.empty()) std::memcpy(bytes_.data(), text.data(), text.size());
   }
   char *data() { return bytes_.data(); }
   int32_t size() const { return static_cast<int32_t>(size_); }

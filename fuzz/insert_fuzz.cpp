@@ -4,7 +4,8 @@
 //
 // Property: no byte at or beyond either buffer's `size` is written, both
 // stay zero-terminated, no block is left alive (LiveBlocks back to its start
-// value), no crash and no sanitizer report.
+// value), the result is 1 or 0 (or -1 for a column below 1 of the column
+// exports), no crash and no sanitizer report.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -26,17 +27,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   ZavSetMessageHook(zav::fuzz::Quiet, nullptr);
   const int live = zav::testing::LiveBlocks();
+  int32_t result = 0;
   switch (op) {
     case 0:
-      ZAVINSERTROW_C(dest.data(), dest.size(), d, sour.data(), sour.size(), s, sep);
+      result = ZAVINSERTROW_C(dest.data(), dest.size(), d, sour.data(), sour.size(), s, sep);
       break;
     case 1:
-      ZAVINSERTCOL_C(dest.data(), dest.size(), sour.data(), sour.size(), d, s, sep);
+      result = ZAVINSERTCOL_C(dest.data(), dest.size(), sour.data(), sour.size(), d, s, sep);
       break;
     default:
-      ZAVINSERTCONSTCOL_C(dest.data(), dest.size(), sour.data(), sour.size(), d, s, sep);
+      result = ZAVINSERTCONSTCOL_C(dest.data(), dest.size(), sour.data(), sour.size(), d, s, sep);
       break;
   }
+  if (result != 1 && result != 0 && !(result == -1 && op != 0 && d < 1)) std::abort();
   dest.Check();
   sour.Check();
   if (zav::testing::LiveBlocks() != live) std::abort();

@@ -22,7 +22,10 @@ bool RunFile(const std::filesystem::path &path) {
   }
   const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
                                 std::istreambuf_iterator<char>());
-  LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+  // Like libFuzzer, never a null pointer, also for an empty file.
+  static const uint8_t kNone = 0;
+  LLVMFuzzerTestOneInput(
+      bytes.empty() ? &kNone : reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
   return true;
 }
 

@@ -1,7 +1,8 @@
 // ZAVSEARCHSTRING_C on arbitrary blocks, search texts, starts and options.
 //
 // Property: nothing is written at or beyond lpData + size (a guard after the
-// buffer stays intact), the match list, when there is one, is a text of
+// buffer stays intact), the result is not negative, the match list, when
+// there is one, is a text of
 // row, separator, column, CR LF lines within the buffer, every block taken
 // is given back (LiveBlocks returns to its start value), and nothing
 // crashes. Input: 6 bytes of arguments, then the search text up to a zero
@@ -35,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   zav::testing::FailAllocation(0);
   buffer.Check();
   if (zav::testing::LiveBlocks() != live) __builtin_trap();
+  if (hits < 0) __builtin_trap();
   if (hits > 0) {
     int32_t lines = 0;
     for (const char *p = buffer.data(); *p != 0; ++p) lines += p[0] == '\r' && p[1] == '\n';

@@ -9,6 +9,7 @@
 //   - no block is leaked (zav::testing::LiveBlocks() is back at its start
 //     value after the call);
 //   - the order-by text is only trimmed: it stays a part of what was passed;
+//   - the result, a number of columns, is not negative;
 //   - no crash, no sanitizer report.
 //
 // Input layout:
@@ -73,14 +74,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t bytes) {
 
   const int live = zav::testing::LiveBlocks();
   zav::testing::FailAllocation(fail);
-  ZAVSQLFILTER_C(buffer.data(), static_cast<int32_t>(size), select.c_str(), order.data(),
-                 where.c_str(), sep, "");
+  const int32_t columns = ZAVSQLFILTER_C(buffer.data(), static_cast<int32_t>(size),
+                                         select.c_str(), order.data(), where.c_str(), sep, "");
   zav::testing::FailAllocation(0);
 
   for (size_t i = size; i < buffer.size(); ++i)
     if (static_cast<unsigned char>(buffer[i]) != kPattern) Fail("wrote beyond size");
   if (std::memchr(buffer.data(), 0, size) == nullptr) Fail("block lost its terminating zero");
   if (zav::testing::LiveBlocks() != live) Fail("block leaked");
+  if (columns < 0) Fail("a negative number of columns");
   if (order_before.find(order.c_str()) == std::string::npos) Fail("order text changed");
   ZavSetMessageHook(nullptr, nullptr);
   return 0;

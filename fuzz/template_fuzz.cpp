@@ -4,7 +4,7 @@
 //
 // Property: no byte at or beyond `size` is written, the block stays
 // zero-terminated, no block is left alive (LiveBlocks back to its start
-// value), no crash and no sanitizer report.
+// value), the result is 1 or 0, no crash and no sanitizer report.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -26,8 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   ZavSetMessageHook(zav::fuzz::Quiet, nullptr);
   const int live = zav::testing::LiveBlocks();
-  ZAVTEMPLATE_C(block.data(), tmpl.data(), block.size(), sr, sc, er, ec, sep);
+  const int32_t result =
+      ZAVTEMPLATE_C(block.data(), tmpl.data(), block.size(), sr, sc, er, ec, sep);
   block.Check();
+  if (result != 0 && result != 1) std::abort();
   if (zav::testing::LiveBlocks() != live) std::abort();
   return 0;
 }

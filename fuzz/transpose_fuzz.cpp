@@ -3,7 +3,8 @@
 //
 // Property: no byte at or beyond `size` is written, the block stays
 // zero-terminated, no block is left alive (LiveBlocks back to its start
-// value), no crash and no sanitizer report; and a transposed block is the
+// value), the result is 1 or 0, no crash and no sanitizer report; and a
+// transposed block is the
 // one that reading the cell index column by column (FilterGetCell) gives,
 // followed by the text after the last CR LF.
 #include <cstddef>
@@ -57,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
   const int32_t result = ZAVMATRIXTRANSPOSE_C(block.data(), block.size(), sep);
   block.Check();
+  if (result != 0 && result != 1) std::abort();
   if (result == 1 && std::strcmp(block.data(), expected.c_str()) != 0) std::abort();
   if (zav::testing::LiveBlocks() != live) std::abort();
   return 0;

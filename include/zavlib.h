@@ -21,11 +21,15 @@
  * Failures: an operation that cannot proceed shows a message (below) and
  *   returns 0 (0.0 for the aggregates, or the value its contract names).
  *   "memory error" (caption "error") reports an allocation that failed.
- * Threads: every table export takes one process-wide lock for its whole
- *   run, so calls from several threads are serialised. The window helpers
- *   take no such lock: they may run a message loop, a dialog, a menu or a
- *   host hook, from which the host's procedures may call the library again;
- *   the window layer and the helpers' shared state guard themselves.
+ * Threads: the table operations share no state: calls on different threads
+ *   run side by side. What the exports share (the chart component, result
+ *   handles) is behind a lock of its own, and no lock of the library is held
+ *   while a message reaches the host's hook: the messages of a call are
+ *   shown when its work is over, in the order it reported them, so a hook
+ *   may call the library again.
+ *   The window helpers may run a message loop, a dialog, a menu or a host
+ *   hook, from which the host's procedures may call the library again; the
+ *   window layer and the helpers' shared state guard themselves.
  * Memory: work blocks (indexes, copies of the table) are the library's
  *   own. The 32-bit Windows DLL handles blocks of up to ZAV_LARGEST_BLOCK
  *   bytes (512 MiB) in a host without the large-address-aware flag, whose
@@ -157,8 +161,9 @@ typedef intptr_t (*ZavWndProc)(ZavHwnd hwnd, uint32_t msg, uintptr_t wParam,
 /* A top-level window (or a child of `parent` when not NULL) of class
  * `className` with its own procedure `proc` (NULL: default handling). Its
  * instance is the host's (GWW_HINSTANCE answers 0x1000). It starts hidden,
- * at 0,0 with three quarters of the screen's size, on top of the z-order,
- * with both scroll bars hidden and ranged 0..100. */
+ * at 0,0 with three quarters of the screen's size (a child: 100 x 100 at
+ * 0,0 of its parent), on top of the z-order, with both scroll bars hidden
+ * and ranged 0..100. */
 ZavHwnd ZavCreateWindow(const char *className, const char *title,
                         ZavWndProc proc, ZavHwnd parent);
 /* Controls, children of `parent` with the control id `id`: a scroll-bar
@@ -235,6 +240,13 @@ typedef struct ZavWindowState {
 int32_t ZavGetScrollState(ZavHwnd hwnd, int32_t bar, ZavScrollState *state);
 /* Reads the window's state into `state`; 0 for no window. */
 int32_t ZavGetWindowState(ZavHwnd hwnd, ZavWindowState *state);
+/* The outcome of the last table export (statistics, filter, search,
+ * insertion, transpose, template, cross-tab, hand-off, charts) that this
+ * thread called: 0 when it did its work, else one of the zav_status codes
+ * of zav.h (ZAV_NO_MEMORY = 3, ZAV_NO_FIT = 2, ...), whose text is the
+ * message that the export showed, if any. Lets a host tell a true 0 (a sum
+ * of nothing, a search without hits) from a failure. */
+int32_t ZavGetLastError(void);
 
 /* ---- library frame ------------------------------------------------------ */
 
@@ -295,9 +307,10 @@ typedef double(ZAVAPI *ZavAggregate)(char *lpData, int32_t size, int32_t SRow,
  *           that are not numbers are dropped, a column may repeat, and a
  *           column a row lacks gives an empty field.
  * `Columns` is not interpreted. Returns the number of result columns, or 0:
- * "memory error" when the first work block cannot be had, "result does not
- * fit in buffer" when the projected rows would not fit in `size` (the block
- * is then as it was after the end repair), and a message naming the clause
+ * "memory error" when any work block cannot be had (shown twice for the
+ * sort index; the block is then as it was after the end repair), "result
+ * does not fit in buffer" when the projected rows would not fit in `size`
+ * (the block is then as it was after the end repair), and a message naming the clause
  * when an order-by word, a select item or the where column is longer than
  * 299 characters or the where value longer than 400 (the block unchanged). */
 ZAVAPI int32_t ZAVSQLFILTER_C(char *lpData, int32_t size, const char *Select,
@@ -366,11 +379,11 @@ ZAVAPI int32_t ZAVINSERTCONSTCOL_C(char *lpDest, int32_t Dsize,
  * row k, so m rows of n fields become n rows of m fields (cells are read by
  * the cell index, as if every row had the first row's number of fields).
  * Text after the last CR LF is kept at the end. The wait cursor shows only
- * while the new text is built. Returns 1 when it ran, also when memory for
- * the new text ran out ("memory error", the block as it was); 0 when memory
- * for the table of result rows ran out ("memory error"), or when the result
- * would not fit in `size` ("result does not fit in buffer", the buffer
- * unchanged apart from its end repair). */
+ * while the new text is built. Returns 1 when it ran; 0 when memory for the
+ * table of result rows or for the new text ran out ("memory error", the
+ * block as it was after its end repair), or when the result would not fit
+ * in `size` ("result does not fit in buffer", the buffer unchanged apart
+ * from its end repair). */
 ZAVAPI int32_t ZAVMATRIXTRANSPOSE_C(char *lpData, int32_t size,
                                     const char *lpSep);
 
@@ -467,10 +480,11 @@ typedef int32_t(ZAVAPI *ZavPieChart)(char *lpBuf, int32_t size, char *range,
  * 0x0040) and scatter charts (0x0004 0x0008 0x0010 0x0020). The titles are
  * drawn when not empty; `nColor` > 0 colour indices are taken from
  * `ColorArr`. The chart is left on the clipboard (ZAVLIB_CLIPBOARD_DIR);
- * the result is 1, or 0 when the component cannot be opened, the range is
- * unreadable (no ':', a bad cell, over 31 characters), its first cell lies
- * after its last, it spans more than 32767 rows or columns, or memory ran
- * out ("memory error"). The block's last row gets its CR LF as for every
+ * the result is 1, or 0 (no message) when the component cannot be opened or
+ * refuses a call (no window from GSOpenWin, a negative result of AGAmp,
+ * AGShow or GSClipWrite), the range is unreadable (no ':', a bad cell, over
+ * 31 characters), its first cell lies after its last, it spans more than
+ * 32767 rows or columns, or memory ran out ("memory error"). The block's last row gets its CR LF as for every
  * table operation. */
 ZAVAPI int32_t ZAV2DBARCHART_C(char *lpBuf, int32_t size, char *range,
                                const char *LabelCol, const char *LegendRow,
@@ -571,7 +585,9 @@ ZAVAPI int32_t ZAVGETPRIPROFILE_C(const char *section, const char *entry,
  * section is created. The file is replaced in one step, under a lock that
  * other processes writing it take too. Returns 1, or 0 when the file cannot
  * be written or the texts cannot be (NULL section, a line break in a text, an
- * empty key, a key holding '=' or starting with '[' or ';'). */
+ * empty key, a key holding '=' or starting with '[' or ';'). A file that is
+ * there but cannot be read, or a path naming a folder, a pipe or a device, is
+ * never replaced (0); such a path reads as an empty profile. */
 ZAVAPI int32_t ZAVWRIPRIPROFILE_C(const char *section, const char *entry,
                                   const char *buf, const char *file);
 

@@ -534,7 +534,14 @@ int32_t AskUser(UserEvent *event);
 
 namespace zav {
 
-// Held by every export for its whole run: one lock for the process.
+// Where MessageBox sends its boxes instead of showing them (nullptr: the
+// default); the host's message hook is installed here.
+using MessageHandler = int16_t (*)(void *ctx, const char *text, const char *caption,
+                                   uint32_t style);
+void SetMessageHandler(MessageHandler handler, void *ctx);
+
+// One lock for the process, held for their whole run by the exports whose
+// state is the process's (the table operations take none).
 class ExportLock {
  public:
   ExportLock();

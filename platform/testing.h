@@ -24,6 +24,9 @@ HCURSOR CurrentCursor();
 int SetCursorCalls();
 void ResetCursorCalls();
 
+// How often the process-wide export lock was taken since the process began.
+int ExportLockAcquisitions();
+
 // Uses of modules taken by LoadLibrary and not yet given back by
 // FreeLibrary, over all modules.
 int LoadedModules();

@@ -9,7 +9,7 @@
 set -euo pipefail
 packages=(cmake ninja-build make gcc g++ clang libclang-rt-14-dev pkg-config
           libgtest-dev libbenchmark-dev libcairo2-dev fonts-dejavu-core libexpat1-dev binutils
-          llvm  # llvm: llvm-symbolizer, for readable sanitizer reports
+          libtsan2 llvm  # libtsan2: make test-tsan; llvm: llvm-symbolizer, for readable reports
           googletest g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
           binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 wine wine64 wine32:i386
           zip unzip dpkg-dev util-linux)

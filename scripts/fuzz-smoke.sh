@@ -10,6 +10,10 @@ build=${1:?usage: fuzz-smoke.sh BUILD_DIR [RUNS] [MAX_LEN]}
 runs=${2:-200000}
 max_len=${3:-512}
 root=$(cd "$(dirname "$0")/.." && pwd)
+# Any sanitizer report ends the harness with a failure (the tree is also built
+# with -fno-sanitize-recover=all).
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 
 harnesses=()
 for f in "$build"/fuzz/*_fuzz; do

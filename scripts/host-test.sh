@@ -2,10 +2,12 @@
 # Installs the library from BUILD_DIR into a temporary prefix and checks it
 # the way a host sees it:
 #   - the installed libzavlib.so exports exactly the names of
-#     src/exports/ordinals.tsv and the host API of src/exports/host_api.txt;
+#     src/exports/ordinals.tsv, the host API of src/exports/host_api.txt and
+#     the functions of include/zav.h;
 #   - examples/host.c builds with `pkg-config --cflags --libs zavlib` and with
 #     a CMake project that calls find_package(zavlib), and both programs run
-#     and print what they should;
+#     and print what they should; examples/modern_host.c, the host of
+#     include/zav.h, builds with pkg-config and runs;
 #   - the installed zav tool runs.
 #
 #   scripts/host-test.sh BUILD_DIR
@@ -57,7 +59,8 @@ OUT
 
 exports() {
   diff -u <({ grep -E '^[0-9]' "$root/src/exports/ordinals.tsv" | cut -f2
-              grep -E '^[A-Za-z]' "$root/src/exports/host_api.txt"; } | sort) \
+              grep -E '^[A-Za-z]' "$root/src/exports/host_api.txt"
+              grep -oE '\bzav_[a-z_]+\(' "$root/include/zav.h" | tr -d '('; } | sort -u) \
           <(nm -D --defined-only "$libdir/libzavlib.so" | awk '$2 ~ /^[TtWwDdBbRrVvi]$/ { print $3 }' | sed 's/@.*//' | sort)
 }
 
@@ -94,13 +97,23 @@ CMAKE
   run_host "$work/cmake-host/build/host"
 }
 
+modern_with_pkg_config() {
+  local flags
+  flags=$(PKG_CONFIG_PATH=$pcdir pkg-config --cflags --libs zavlib) || return 1
+  # shellcheck disable=SC2086
+  "$cc" -std=c99 -Wall -Wextra -pedantic -Werror "$root/examples/modern_host.c" $flags \
+    -o "$work/modern-host" || return 1
+  LD_LIBRARY_PATH="$libdir" "$work/modern-host"
+}
+
 installed_tool() {
   printf 'a\t1\nb\t2.5\n' >"$work/t.tsv" || return 1
   [ "$("$prefix/bin/zav" sum --cols 2:2 "$work/t.tsv")" = "3.500000" ]
 }
 
-check "exported names match src/exports/ordinals.tsv and host_api.txt" exports
+check "exported names match ordinals.tsv, host_api.txt and zav.h" exports
 check "examples/host.c built with pkg-config" with_pkg_config
 check "examples/host.c built with find_package(zavlib)" with_find_package
+check "examples/modern_host.c (include/zav.h) built with pkg-config" modern_with_pkg_config
 check "installed zav runs" installed_tool
 [ "$failures" -eq 0 ] || { echo "host-test: $failures checks failed" >&2; exit 1; }

@@ -2,13 +2,14 @@
 # Checks a built ZAVLIB.DLL against the ordinal table:
 #   - its export table (objdump -p) holds exactly the names of ordinals.tsv,
 #     each under its ordinal, and the host API (host_api.txt) from ordinal
-#     101 on, in the order of that list;
+#     101 on, in the order of that list, and the functions of zav.h from
+#     ordinal 201 on, in name order;
 #   - the 32-bit import library keeps the __stdcall names (NAME@N) that a
 #     host compiled with zavlib.h links against, importing NAME.
 #
-#   scripts/win-exports-test.sh DLL IMPORT_LIB ORDINALS HOST_API OBJDUMP NM POINTER_SIZE
+#   scripts/win-exports-test.sh DLL IMPORT_LIB ORDINALS HOST_API ZAV_H OBJDUMP NM POINTER_SIZE
 set -euo pipefail
-dll=$1 implib=$2 ordinals=$3 host_api=$4 objdump=$5 nm=$6 pointer=$7
+dll=$1 implib=$2 ordinals=$3 host_api=$4 zav_h=$5 objdump=$6 nm=$7 pointer=$8
 failures=0
 
 # "ordinal name" of the table, and of the DLL: objdump lists the name
@@ -19,8 +20,11 @@ got=$("$objdump" -p "$dll" | awk '
   /\[Ordinal\/Name Pointer\] Table/ { names = 1; next }
   names && /^\t\[ *[0-9]+\]/ { gsub(/[\[\]]/, " "); print $1 + base, $2; next }
   names && !/^\t/ { names = 0 }' | sort -k2)
-hooks=$(printf '%s\n' "$got" | awk '$1 > 100' | sort -n)
+hooks=$(printf '%s\n' "$got" | awk '$1 > 100 && $1 <= 200' | sort -n)
 want_hooks=$(grep -E '^[A-Za-z]' "$host_api" | awk '{ print 101 + n++, $1 }')
+modern=$(printf '%s\n' "$got" | awk '$1 > 200' | sort -n)
+want_modern=$(grep -E '^[a-z].*\bzav_[a-z0-9_]+\(' "$zav_h" | grep -oE '\bzav_[a-z0-9_]+\(' |
+  tr -d '(' | LC_ALL=C sort -u | awk '{ print 201 + n++, $1 }')
 table=$(printf '%s\n' "$got" | awk '$1 <= 100')
 if [ "$table" != "$want" ]; then
   echo "export table differs from $ordinals (< table, > DLL):"
@@ -30,6 +34,11 @@ fi
 if [ "$hooks" != "$want_hooks" ]; then
   echo "host API differs from $host_api (< list, > DLL):"
   diff <(printf '%s\n' "$want_hooks") <(printf '%s\n' "$hooks") || true
+  failures=$((failures + 1))
+fi
+if [ -z "$want_modern" ] || [ "$modern" != "$want_modern" ]; then
+  echo "modern API differs from $zav_h (< header, > DLL):"
+  diff <(printf '%s\n' "$want_modern") <(printf '%s\n' "$modern") || true
   failures=$((failures + 1))
 fi
 if [ "$pointer" = 4 ]; then

@@ -6,9 +6,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "cellindex.h"
+#include "datablock.h"
+#include "number.h"
 #include "testutil.h"
 
 namespace zav {
@@ -274,6 +278,69 @@ TEST_F(AggregatesTest, BlocksBeyond16MB) {
     EXPECT_EQ(Call(c.fn, buf, c.rect), c.value);
     EXPECT_EQ(buf.text(), Fixed(c.value));
     EXPECT_EQ(log_.all().size(), 0u);
+  }
+}
+
+// Ragged random tables and random rectangles: every aggregate equals a
+// row-by-row visit of the rectangle through the cell index (the walk that
+// stops at the rectangle's last row must not change which cells it reads).
+TEST_F(AggregatesTest, RaggedTablesAgreeWithTheCellIndex) {
+  std::mt19937 rng(77);
+  const char *const seps[] = {"", ",", "\n"};
+  const char *const cells[] = {"1", "2.5", "-3", "0", "x", "", " 7", "10", "\r"};
+  for (int round = 0; round < 300; ++round) {
+    const char *sep = seps[round % 3];
+    const char s = sep[0] == 0 ? '\t' : sep[0];
+    std::string table;
+    const int rows = static_cast<int>(rng() % 12) + 1;
+    for (int r = 0; r < rows; ++r) {
+      const int fields = static_cast<int>(rng() % 5) + 1;
+      for (int f = 0; f < fields; ++f) {
+        if (f > 0) table += s;
+        table += cells[rng() % (sizeof cells / sizeof cells[0])];
+      }
+      table += "\r\n";
+    }
+    FilterInit(sep);
+    std::vector<char> block(table.begin(), table.end());
+    block.push_back(0);
+    const Index index(BuildFilterDataIndex(block.data()));
+    ASSERT_TRUE(index);
+    const IndexView view = index.view();
+    const int32_t nrow = view.NbRow(), ncol = view.NbCol();
+    if (nrow == 0 || ncol == 0) continue;
+    const auto r1 = static_cast<int32_t>(rng() % nrow) + 1, c1 = static_cast<int32_t>(rng() % ncol) + 1;
+    const Rect rect{r1, c1, r1 + static_cast<int32_t>(rng() % (nrow - r1 + 2)),
+                    c1 + static_cast<int32_t>(rng() % (ncol - c1 + 1))};
+    double sum = 0, max = 0, min = 0;
+    int count = 0;
+    for (int32_t r = rect.srow; r <= std::min(rect.erow, nrow); ++r)
+      for (int32_t c = rect.scol; c <= rect.ecol; ++c) {
+        cell_info cell{};
+        FilterGetCell(view, r, c, &cell);
+        const char *text = block.data() + cell.offset;
+        const double v = ParseNumber(text, text + cell.size);
+        size_t lead = 0;
+        while (lead < static_cast<size_t>(cell.size) && text[lead] == ' ') ++lead;
+        if (v == 0 && !(lead < static_cast<size_t>(cell.size) && text[lead] == '0')) continue;
+        sum += v;
+        max = count == 0 || v > max ? v : max;
+        min = count == 0 || v < min ? v : min;
+        ++count;
+      }
+    const struct {
+      Fn fn;
+      double want;
+    } checks[] = {{ZAVGETSUM_C, sum},
+                  {ZAVGETAVERAGE_C, count == 0 ? 0 : sum / count},
+                  {ZAVGETMAX_C, max},
+                  {ZAVGETMIN_C, min}};
+    for (const auto &check : checks) {
+      GuardedBuffer buf = GuardedBuffer::WithRoom(table, 400);
+      EXPECT_EQ(Call(check.fn, buf, rect, sep), check.want)
+          << "round " << round << " rect " << rect.srow << ":" << rect.erow << " " << rect.scol
+          << ":" << rect.ecol << " table " << table;
+    }
   }
 }
 

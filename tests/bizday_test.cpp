@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "zav.h"
 #include "zavlib.h"
 
 namespace {
@@ -65,6 +66,27 @@ TEST(BizDay, LargeCountsFitOrGiveZero) {
     EXPECT_GT(DayByDay(b, last + 1, weeks * 7 + 1, weeks * 5), INT32_MAX) << b;
     EXPECT_EQ(ZAVBIZTONORMALDAY_C(b, INT32_MAX), 0) << b;
   }
+}
+
+// The modern form counts the same days and tells a refusal by its status,
+// leaving the day untouched; a position of 65537 must not pass as 1.
+TEST(BizDay, ModernFormAgreesAndRefusesByStatus) {
+  for (int32_t b = 1; b <= 7; ++b)
+    for (int32_t n = 1; n <= 60; ++n) {
+      int32_t day = -1;
+      ASSERT_EQ(zav_business_day(b, n, &day), ZAV_OK);
+      ASSERT_EQ(day, DayByDay(static_cast<int16_t>(b), n)) << b << " " << n;
+    }
+  const struct {
+    int32_t position, days;
+  } refused[] = {{0, 5}, {8, 5}, {65537, 5}, {-1, 5}, {1, 0}, {1, -3}, {1, INT32_MAX}};
+  for (const auto &c : refused) {
+    int32_t day = -1;
+    EXPECT_EQ(zav_business_day(c.position, c.days, &day), ZAV_BAD_ARGUMENT)
+        << c.position << " " << c.days;
+    EXPECT_EQ(day, -1);
+  }
+  EXPECT_EQ(zav_business_day(1, 1, nullptr), ZAV_BAD_ARGUMENT);
 }
 
 }  // namespace

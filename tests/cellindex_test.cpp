@@ -1,4 +1,5 @@
 #include "cellindex.h"
+#include "sortindex.h"
 
 #include <string>
 #include <vector>
@@ -329,28 +330,6 @@ TEST_F(CellIndexTest, LargeBlocks) {
   ASSERT_NE(last, nullptr);
   EXPECT_EQ(text.substr(static_cast<size_t>(last->offset), static_cast<size_t>(last->size)), "99999");
   EXPECT_EQ(last->LineOffset + last->LineSize, static_cast<int32_t>(text.size()));
-}
-
-TEST_F(CellIndexTest, FilterExchangeCellCopiesFiveFields) {
-  cell_info a{}, b{};
-  std::memset(a.reserve, 'a', sizeof a.reserve);
-  b = {1, 2, 3, 4, 5, {}};
-  std::memset(b.reserve, 'b', sizeof b.reserve);
-  FilterExchangeCell(&a, &b);
-  EXPECT_EQ(a.size, 1);
-  EXPECT_EQ(a.offset, 2);
-  EXPECT_EQ(a.row, 3);
-  EXPECT_EQ(a.LineOffset, 4);
-  EXPECT_EQ(a.LineSize, 5);
-  EXPECT_EQ(std::string(a.reserve, sizeof a.reserve), std::string(12, 'a'));
-  EXPECT_EQ(b.size, 1);  // one direction only
-  // Three calls through a temporary exchange two records.
-  cell_info x = {10, 11, 12, 13, 14, {}}, y = {20, 21, 22, 23, 24, {}}, tmp{};
-  FilterExchangeCell(&tmp, &x);
-  FilterExchangeCell(&x, &y);
-  FilterExchangeCell(&y, &tmp);
-  EXPECT_EQ(x.size * 100 + y.size, 2010);
-  EXPECT_EQ(x.LineSize * 100 + y.LineSize, 2414);
 }
 
 }  // namespace

@@ -78,6 +78,18 @@ TEST_F(ChartCliTest, FailuresAndUsage) {
   EXPECT_EQ(Zav("chart bar --range B2:C3 -o c.png t.tsv", "/nonexistent/zavlib"), 1);
   EXPECT_NE(Read("err.txt").find("cannot be loaded"), std::string::npos) << Read("err.txt");
   EXPECT_FALSE(fs::exists(dir_ / "c.png"));
+  // A component that refuses the values (as the real one refuses a range
+  // larger than it takes) or the clipboard: the chart is not reported as
+  // drawn, and no picture is left.
+  for (const char *entry : {"AGAmp", "AGShow", "GSClipWrite", "GSOpenWin"}) {
+    EXPECT_EQ(Zav("chart bar --range B2:C3 -o refused.svg t.tsv", ZAV_STANDIN_DIR,
+                  std::string("STANDIN_FAIL=") + entry),
+              1)
+        << entry;
+    EXPECT_NE(Read("err.txt").find("did not draw the chart"), std::string::npos)
+        << entry << Read("err.txt");
+    EXPECT_FALSE(fs::exists(dir_ / "refused.svg")) << entry;
+  }
   EXPECT_EQ(Zav("chart bar --range c3:b2 -o c.png t.tsv"), 1);
   EXPECT_EQ(Read("err.txt"), "zav: the range C3:B2 cannot be drawn\n");
   const char *usage[] = {

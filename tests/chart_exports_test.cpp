@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "chart_support.h"
+#include "zav.h"
 
 namespace zav::test {
 namespace {
@@ -207,6 +208,44 @@ TEST_F(ChartExportTest, NoComponentNoCallNoMessage) {
   EXPECT_EQ(Series(ZAVHLCCHART_C, "b2:c3", "", "", 0), 0);
   EXPECT_EQ(Calls(), (Lines{"GSOpenServer(\"\", \"C\")", "AGOpen()", "GSCloseServer()"}));
   EXPECT_TRUE(log_.all().empty());
+}
+
+// A component that refuses a call fails the chart: result 0, no message, the
+// window closed when it was opened, the component released, and the status
+// ZAV_COMPONENT; nothing is written to the clipboard after a refusal.
+TEST_F(ChartExportTest, RefusedComponentCallsFailTheChart) {
+  struct Case {
+    const char *entry;
+    bool window;  // the chart window was opened
+  };
+  const Case cases[] = {
+      {"GSOpenWin", false}, {"AGAmp", true}, {"AGShow", true}, {"GSClipWrite", true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.entry);
+    for (const bool pie : {false, true}) {
+      standin_.Clear();
+      standin_.Fail(c.entry);
+      const int32_t result = pie ? Pie(ZAV2DPIECHART_C, "b2:c3", "a", 0)
+                                 : Series(ZAV2DBARCHART_C, "b2:c3", "a", "1", 0);
+      EXPECT_EQ(result, 0) << pie;
+      EXPECT_EQ(ZavGetLastError(), ZAV_COMPONENT) << pie;
+      const Lines calls = Calls();
+      ASSERT_FALSE(calls.empty());
+      EXPECT_EQ(CallsOf(calls, c.entry).size(), 1u) << pie;
+      EXPECT_EQ(CallsOf(calls, "GSCloseWin").size(), c.window ? 1u : 0u) << pie;
+      EXPECT_EQ(CallsOf(calls, "AGShow").size(),
+                std::string(c.entry) == "AGShow" || std::string(c.entry) == "GSClipWrite" ? 1u
+                                                                                          : 0u);
+      if (std::string(c.entry) != "GSClipWrite") {
+        EXPECT_TRUE(CallsOf(calls, "GSClipWrite").empty()) << pie;
+      }
+      EXPECT_EQ(calls.back(), "GSCloseServer()") << pie;
+    }
+  }
+  EXPECT_TRUE(log_.all().empty()) << "a refusal shows no message";
+  standin_.Clear();
+  EXPECT_EQ(Series(ZAV2DBARCHART_C, "b2:c3", "a", "1", 0), 1);
+  EXPECT_EQ(ZavGetLastError(), ZAV_OK);
 }
 
 TEST_F(ChartExportTest, BadBlocksAreRefusedBeforeTheComponentIsOpened) {

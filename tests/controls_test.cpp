@@ -11,12 +11,6 @@
 namespace zav::test {
 namespace {
 
-ZavWindowState State(ZavHwnd h) {
-  ZavWindowState s{};
-  EXPECT_EQ(ZavGetWindowState(h, &s), 1);
-  return s;
-}
-
 TEST(ControlHelpersTest, EditWordWrapHidesAndEmptiesTheHorizontalBar) {
   OwnedWindow parent{ZavCreateWindow("EditHost", "", nullptr, nullptr)};
   OwnedWindow edit{ZavCreateEdit(parent, 10, "some text")};

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cellindex.h"
+#include "sortindex.h"
 #include "datablock.h"
 
 namespace zav::reference {

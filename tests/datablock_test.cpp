@@ -146,12 +146,6 @@ TEST_F(DataBlockTest, FieldAndRowScanners) {
   EXPECT_EQ(GoToFilterNextLine("no line end"), nullptr);
   EXPECT_EQ(GoToFilterNextLine1(Block("a{CR}b{LF}").c_str(), &count), nullptr);
   EXPECT_EQ(GoToFilterNextLine(nullptr), nullptr);
-
-  EXPECT_EQ(GoToEndOfLine(two.c_str(), &count), two.c_str() + 4);
-  EXPECT_EQ(count, 5);  // bytes before the CR, plus 1
-  EXPECT_EQ(GoToEndOfLine("abc", &count), nullptr);
-  EXPECT_EQ(count, 3);
-  EXPECT_EQ(GoToEndOfLine(nullptr, &count), nullptr);
 }
 
 TEST_F(DataBlockTest, SeparatorComesBeforeTheLineEnd) {

@@ -2,6 +2,8 @@
 // with nm (Linux only; the Windows builds read the DLL's export table with
 // objdump, scripts/win-exports-test.sh).
 #include <cstdio>
+#include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -48,9 +50,33 @@ TEST(ExportTableTest, SharedLibraryExportsExactlyTheTable) {
     EXPECT_EQ(name.rfind("Zav", 0), 0u) << name << ": the host API is named Zav...";
     EXPECT_TRUE(want.insert(name).second) << name;
   }
+  const size_t legacy = want.size();
+  // and the functions of the modern header
+  std::ifstream in(std::string(ZAV_SOURCE_DIR) + "/include/zav.h");
+  std::stringstream header;
+  header << in.rdbuf();
+  const std::string text = header.str();
+  const std::regex call(R"(\b(zav_[a-z_]+)\()");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), call);
+       it != std::sregex_iterator(); ++it)
+    want.insert((*it)[1]);
+  EXPECT_GT(want.size(), legacy + 10);
   const std::set<std::string> got =
       SymbolNames(RunLines(std::string("nm -D --defined-only '") + ZAV_SHARED_LIBRARY + "'"));
   EXPECT_EQ(got, want);
+}
+
+// The tool is a host of the modern API only: it imports zav_ functions and
+// none of the legacy exports or hooks.
+TEST(ExportTableTest, ToolUsesOnlyTheModernApi) {
+  const std::set<std::string> imported =
+      SymbolNames(RunLines(std::string("nm -D --undefined-only '") + ZAV_TOOL + "'"));
+  size_t modern = 0;
+  for (const std::string &name : imported) modern += name.rfind("zav_", 0) == 0;
+  EXPECT_GE(modern, 10u);
+  for (const Ordinal &o : ReadOrdinals()) EXPECT_EQ(imported.count(o.name), 0u) << o.name;
+  EXPECT_EQ(imported.count("ZavSetMessageHook"), 0u);
+  EXPECT_EQ(imported.count("ZavGetLastError"), 0u);
 }
 
 TEST(ExportTableTest, NoLocaleDependentConversionIsImported) {

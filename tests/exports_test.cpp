@@ -34,6 +34,9 @@ TEST(ExportTableTest, OrdinalTableIsWellFormed) {
     EXPECT_TRUE(o.resident == "yes" || o.resident == "no") << o.name;
     EXPECT_TRUE(names.insert(o.name).second) << o.name;
   }
+  // Every ordinal from 1 to 68 is taken: the library's 67 functions and the
+  // stub of ordinal 40.
+  EXPECT_EQ(table.size(), 68u);
 }
 
 TEST(ExportTableTest, EveryExportIsDeclaredInThePublicHeader) {
@@ -67,10 +70,10 @@ TEST_F(LibraryEntryTest, LoadSavesTheInstanceAndUnloadDoesNothing) {
   EXPECT_EQ(ZAVLIBVER_C(1), 1);
 }
 
-// Several threads call the exports at once, each with its own separator: the
-// lock must keep each call's separator and work strings to itself, and no two
-// calls may ever be inside the library at the same time.
-TEST(ExportLockTest, ConcurrentCallsAreSerialised) {
+// Several threads call the exports at once, each with its own separator:
+// each call keeps its separator to itself, every message reaches the hook
+// and every block is given back.
+TEST(ExportLockTest, ConcurrentCallsKeepTheirOwnSeparator) {
   struct Probe {
     std::atomic<int> inside{0};
     std::atomic<int> overlaps{0};
@@ -105,7 +108,7 @@ TEST(ExportLockTest, ConcurrentCallsAreSerialised) {
         buf.resize(table.size() + 64, 0);
         const int32_t size = static_cast<int32_t>(buf.size());
         if (i % 3 == 2) {
-          // A bad range: a message box, shown while the lock is held.
+          // A bad range: a message box, shown once the call's work is over.
           if (ZAVGETSUM_C(buf.data(), size, 2, 1, 1, 1, sep.c_str()) != 0.0) ++wrong;
         } else if (i % 3 == 1) {
           if (ZAVGETMAX_C(buf.data(), size, 0, 0, 0, 0, sep.c_str()) != 39.0) ++wrong;
@@ -121,7 +124,6 @@ TEST(ExportLockTest, ConcurrentCallsAreSerialised) {
   for (std::thread &th : threads) th.join();
   ZavSetMessageHook(nullptr, nullptr);
   EXPECT_EQ(wrong.load(), 0);
-  EXPECT_EQ(probe.overlaps.load(), 0);
   EXPECT_EQ(probe.messages.load(), kThreads * (kCalls / 3));
   EXPECT_EQ(testing::CurrentCursor(), cursor);
   EXPECT_EQ(testing::LiveBlocks(), live);

@@ -1,6 +1,7 @@
 // zav ini and zav bizday end to end: the built tool on files in a temp
 // folder, its output, its one-line errors and its exit status.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -71,6 +72,7 @@ TEST_F(IniCliTest, BizDay) {
        {"8 1", "0 1", "1 0", "1 -3", "x 1", "1 1.5", "1", "1 2 3", "1 2147483648"})
     ExpectOneLineError(std::string("zav bizday ") + bad, 2);
   ExpectOneLineError("zav bizday 1 1533916892", 1);
+  ExpectOneLineError("zav bizday 1 5 >/dev/full", 1);
 }
 
 TEST_F(IniCliTest, GetSetKeysKeepTheFile) {
@@ -101,13 +103,44 @@ TEST_F(IniCliTest, ErrorsAreOneLine) {
   EXPECT_EQ(Shell("zav ini get app.ini s empty"), 0);
   EXPECT_EQ(Out(), "\n");
   ExpectOneLineError("zav ini get app.ini s missing", 1);
-  ExpectOneLineError("zav ini get nosuch.ini s k", 1);
   ExpectOneLineError("zav ini set app.ini s 'a=b' v", 1);
   ExpectOneLineError("zav ini set app.ini s k \"$(printf 'a\\nb')\"", 1);
   for (const char *bad : {"", "get app.ini s", "set app.ini s k", "keys", "frob app.ini",
                           "get --delete app.ini s k", "set --bogus app.ini s k v"})
     ExpectOneLineError(std::string("zav ini ") + bad, 2);
   EXPECT_EQ(Read("app.ini"), "[s]\nempty=\n");
+}
+
+// A FILE that cannot be read is an input error (status 2) naming the file,
+// never an empty profile: missing (set creates it), a folder, a named pipe
+// (which must not block), a file without read permission. A write that
+// fails, or output that cannot be written, is status 1.
+TEST_F(IniCliTest, FilesThatCannotBeUsed) {
+  Write("app.ini", "[s]\nk=v\n");
+  ASSERT_EQ(Shell("mkdir folder && mkfifo pipe && mkdir ro && cp app.ini ro/ && chmod 555 ro"), 0);
+  for (const char *file : {"nosuch.ini", "folder", "pipe"}) {
+    const std::string f(file);
+    ExpectOneLineError("zav ini get " + f + " s k", 2);
+    EXPECT_EQ(Err().rfind("zav ini: " + f + ": ", 0), 0u) << Err();
+    ExpectOneLineError("zav ini keys " + f + " s", 2);
+    ExpectOneLineError("zav ini keys " + f, 2);
+    if (f != "nosuch.ini") ExpectOneLineError("zav ini set " + f + " s k v", 2);
+  }
+  EXPECT_EQ(Shell("test -p pipe && test -d folder && ! test -e pipe.lock"), 0);
+  // An empty KEY names no key (the library would list the keys instead).
+  ExpectOneLineError("zav ini get app.ini s ''", 2);
+  ExpectOneLineError("zav ini get app.ini s k >/dev/full", 1);
+  ExpectOneLineError("zav ini keys app.ini >/dev/full", 1);
+  if (geteuid() != 0) {
+    ASSERT_EQ(Shell("chmod 200 app.ini"), 0);
+    ExpectOneLineError("zav ini get app.ini s k", 2);
+    ExpectOneLineError("zav ini set app.ini s k2 v2", 2);
+    ASSERT_EQ(Shell("chmod 600 app.ini"), 0);
+    EXPECT_EQ(Read("app.ini"), "[s]\nk=v\n");
+    ExpectOneLineError("zav ini set ro/app.ini s k2 v2", 1);
+    EXPECT_EQ(Read("ro/app.ini"), "[s]\nk=v\n");
+  }
+  EXPECT_EQ(Shell("chmod 755 ro"), 0);
 }
 
 // Two writers at once, many rounds: every key of both is there at the end.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform.h"
+#include "zav.h"
 #include "zavlib.h"
 
 namespace {
@@ -216,6 +217,43 @@ TEST_F(ProfileTest, AWriteThatCannotBeMadeFails) {
   EXPECT_STREQ(buf, "dflt");
 }
 
+// A profile path that names a folder, a named pipe or a device is no
+// profile: a read answers the default at once (a pipe without a writer
+// would block an open for reading), and a write fails without replacing
+// the special file by a regular one or leaving a lock file beside it.
+TEST_F(ProfileTest, SpecialFilesAreNoProfiles) {
+  const fs::path pipe = dir_ / "pipe.ini";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const fs::path folder = dir_ / "folder.ini";
+  fs::create_directory(folder);
+  fs::create_symlink(pipe, dir_ / "link.ini");
+  for (const fs::path &p : {pipe, folder, dir_ / "link.ini"}) {
+    char buf[8] = "#######";
+    EXPECT_EQ(ZAVGETPRIPROFILE_C("s", "k", "dflt", buf, sizeof buf, p.c_str()), 4) << p;
+    EXPECT_STREQ(buf, "dflt");
+    EXPECT_EQ(ZAVWRIPRIPROFILE_C("s", "k", "v", p.c_str()), 0) << p;
+    EXPECT_EQ(ZAVWRIPRIPROFILE_C("s", nullptr, nullptr, p.c_str()), 0) << p;
+  }
+  EXPECT_EQ(fs::status(pipe).type(), fs::file_type::fifo);
+  EXPECT_TRUE(fs::is_directory(folder));
+  EXPECT_TRUE(fs::is_empty(folder));
+  EXPECT_EQ(Strays({"pipe.ini", "folder.ini", "link.ini"}), std::vector<std::string>{});
+}
+
+// A file that is there but cannot be read is not replaced by a file holding
+// the new key alone: the write fails and the file keeps its keys.
+TEST_F(ProfileTest, AnUnreadableProfileIsNotReplaced) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  const fs::path p = dir_ / "secret.ini";
+  Write(p, "[s]\nkeep=1\n");
+  ASSERT_EQ(chmod(p.c_str(), 0200), 0);
+  EXPECT_EQ(ZAVWRIPRIPROFILE_C("s", "k", "v", p.c_str()), 0);
+  char buf[8] = "#######";
+  EXPECT_EQ(ZAVGETPRIPROFILE_C("s", "keep", "dflt", buf, sizeof buf, p.c_str()), 4);
+  ASSERT_EQ(chmod(p.c_str(), 0600), 0);
+  EXPECT_EQ(Slurp(p), "[s]\nkeep=1\n");
+}
+
 // "wWkK" and "ownW", built by appending (GCC 12 warns, wrongly, about the
 // overlap of chained string additions).
 std::string KeyName(int w, int k) {
@@ -227,6 +265,50 @@ std::string OwnSection(int w) { return std::string("own").append(std::to_string(
 
 // Writers in several processes at once, each setting keys of its own in the
 // same sections: every key of every writer must be there at the end.
+// The modern calls: whole texts or the capacity they need, a missing key
+// told from an empty value, names one a line (a TAB inside a name stays).
+TEST_F(ProfileTest, ModernReadsGiveWholeTextsOrTheirSize) {
+  Write(win_ini_, "[Sec]\r\nempty=\r\nlong=" + std::string(1000, 'v') + "\r\nta\tb=1\r\n[Two]\r\n");
+  char buf[16];
+  zav_result r{};
+  EXPECT_EQ(zav_profile_get(nullptr, "sec", "EMPTY", buf, sizeof buf, &r), ZAV_OK);
+  EXPECT_STREQ(buf, "");
+  EXPECT_EQ(zav_profile_get(nullptr, "sec", "nokey", buf, sizeof buf, &r), ZAV_NOT_FOUND);
+  EXPECT_EQ(zav_profile_get(nullptr, "sec", "long", buf, sizeof buf, &r), ZAV_NO_FIT);
+  EXPECT_EQ(r.needed, 1001u);
+  EXPECT_EQ(std::string(buf), std::string(15, 'v'));
+  std::vector<char> big(r.needed);
+  ASSERT_EQ(zav_profile_get(nullptr, "sec", "long", big.data(), big.size(), &r), ZAV_OK);
+  EXPECT_EQ(r.length, 1000u);
+  char names[64];
+  ASSERT_EQ(zav_profile_get(nullptr, "Sec", nullptr, names, sizeof names, &r), ZAV_OK);
+  EXPECT_STREQ(names, "empty\nlong\nta\tb\n");
+  ASSERT_EQ(zav_profile_get(nullptr, nullptr, nullptr, names, sizeof names, &r), ZAV_OK);
+  EXPECT_STREQ(names, "Sec\nTwo\n");
+  EXPECT_EQ(zav_profile_get(nullptr, "none", nullptr, names, sizeof names, &r), ZAV_OK);
+  EXPECT_STREQ(names, "");
+  EXPECT_EQ(zav_profile_get(nullptr, nullptr, "key", names, sizeof names, &r), ZAV_BAD_ARGUMENT);
+  EXPECT_EQ(zav_profile_get(nullptr, "sec", "empty", nullptr, 4, &r), ZAV_BAD_ARGUMENT);
+  EXPECT_EQ(zav_profile_get(nullptr, "sec", "empty", names, 0, &r), ZAV_BAD_ARGUMENT);
+}
+
+TEST_F(ProfileTest, ModernWritesAndDeletes) {
+  const std::string file = (dir_ / "app.ini").string();
+  ASSERT_EQ(zav_profile_set(file.c_str(), "s", "k", "v"), ZAV_OK);
+  ASSERT_EQ(zav_profile_set(file.c_str(), "s", "j", "w"), ZAV_OK);
+  char buf[32];
+  ASSERT_EQ(zav_profile_get(file.c_str(), "S", "K", buf, sizeof buf, nullptr), ZAV_OK);
+  EXPECT_STREQ(buf, "v");
+  ASSERT_EQ(zav_profile_set(file.c_str(), "s", "k", nullptr), ZAV_OK);
+  EXPECT_EQ(zav_profile_get(file.c_str(), "s", "k", buf, sizeof buf, nullptr), ZAV_NOT_FOUND);
+  ASSERT_EQ(zav_profile_set(file.c_str(), "s", nullptr, nullptr), ZAV_OK);
+  EXPECT_EQ(zav_profile_get(file.c_str(), "s", "j", buf, sizeof buf, nullptr), ZAV_NOT_FOUND);
+  EXPECT_EQ(zav_profile_set(file.c_str(), "s", "bad=key", "v"), ZAV_NOT_WRITTEN);
+  EXPECT_EQ(zav_profile_set(file.c_str(), "s", "k", "two\nlines"), ZAV_NOT_WRITTEN);
+  EXPECT_EQ(zav_profile_set(file.c_str(), nullptr, "k", "v"), ZAV_BAD_ARGUMENT);
+  EXPECT_STREQ(zav_status_text(ZAV_NOT_FOUND), "no such key");
+}
+
 TEST_F(ProfileTest, ConcurrentWritersLoseNoKey) {
   constexpr int kWriters = 4;
   constexpr int kKeys = 40;

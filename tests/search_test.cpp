@@ -1,6 +1,10 @@
 #include "search.h"
 
+#include <random>
+
+#include "cellindex.h"
 #include "datablock.h"
+#include "simd.h"
 #include "testutil.h"
 
 namespace zav {
@@ -162,6 +166,83 @@ TEST_F(SearchTest, EndRepairThatDoesNotFit) {
   EXPECT_TRUE(buf.GuardIntact());
   EXPECT_EQ(buf.text(), "a\tb");
   EXPECT_EQ(log_.texts(), std::vector<std::string>{"result does not fit in buffer"});
+}
+
+// The match list as the cell index defines it: every cell of the rectangle
+// looked up through FilterGetCell, cut to 1000 bytes and compared plainly.
+std::string ReferenceSearch(const std::string &table, const std::string &text, int32_t row,
+                            int32_t col, int16_t option, const char *sep) {
+  FilterInit(sep);
+  std::vector<char> block(table.begin(), table.end());
+  block.resize(table.size() + 8, 0);
+  EXPECT_TRUE(CheckEndOfFile(block.data(), static_cast<int32_t>(block.size())));
+  const Index index(BuildFilterDataIndex(block.data()));
+  EXPECT_TRUE(index);
+  const IndexView view = index.view();
+  auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+  auto same = [&](char a, char b) { return (option & kSearchCase) ? a == b : fold(a) == fold(b); };
+  auto hit = [&](int32_t r, int32_t c) {
+    cell_info cell{};
+    FilterGetCell(view, r, c, &cell);
+    const std::string v(block.data() + cell.offset, std::min(cell.size, kSearchCellCut));
+    if ((option & kSearchPart) == 0)
+      return v.size() == text.size() && std::equal(v.begin(), v.end(), text.begin(), same);
+    if (v.empty()) return false;
+    return std::search(v.begin(), v.end(), text.begin(), text.end(), same) != v.end();
+  };
+  std::string list;
+  auto add = [&](int32_t r, int32_t c) {
+    list += std::to_string(r) + TAB + std::to_string(c) + "\r\n";
+  };
+  if (option & kSearchByColumn) {
+    for (int32_t c = col; c <= view.NbCol(); ++c)
+      for (int32_t r = row; r <= view.NbRow(); ++r)
+        if (hit(r, c)) add(r, c);
+  } else {
+    for (int32_t r = row; r <= view.NbRow(); ++r)
+      for (int32_t c = col; c <= view.NbCol(); ++c)
+        if (hit(r, c)) add(r, c);
+  }
+  return list;
+}
+
+// Random tables over a few bytes (both cases of two letters, separators,
+// stray CRs and LFs, cells past 1000 bytes now and then) and random texts,
+// under every option, separator and vector form: the list is the cell
+// index's.
+TEST_F(SearchTest, RandomTablesGiveTheCellIndexList) {
+  std::mt19937 rng(2024);
+  const char kBytes[] = {'a', 'A', 'b', 'B', '\t', ',', '\r', '\n', ' ', 'x'};
+  auto random_text = [&](size_t n) {
+    std::string t;
+    for (size_t i = 0; i < n; ++i) t += kBytes[rng() % sizeof kBytes];
+    return t;
+  };
+  const char *const seps[] = {"", ",", "a", "x", "\r", "\n"};
+  for (const simd::Level level : {simd::Level::kScalar, simd::Level::kSse2, simd::Level::kAvx2}) {
+    simd::SetLevel(level);
+    for (int round = 0; round < 400; ++round) {
+      std::string table = random_text(rng() % 200);
+      if (round % 10 == 0) table.insert(rng() % (table.size() + 1), std::string(1000, 'a') + "Ab");
+      table += "\r\n";
+      std::string text = random_text(rng() % 4);
+      if (round % 10 == 0) text = round % 20 == 0 ? std::string(999, 'A') + "a" : "aaab";
+      const char *sep = seps[rng() % (sizeof seps / sizeof seps[0])];
+      const int16_t option = static_cast<int16_t>(rng() % 8);
+      const auto row = static_cast<int32_t>(rng() % 3 + 1), col = static_cast<int32_t>(rng() % 3 + 1);
+      const std::string want = ReferenceSearch(table, text, row, col, option, sep);
+      GuardedBuffer buf = GuardedBuffer::WithRoom(table, want.size() + 64);
+      const int32_t hits = ZAVSEARCHSTRING_C(buf.data(), buf.size(), text.c_str(), row, col, option, sep);
+      ASSERT_TRUE(buf.GuardIntact());
+      ASSERT_EQ(buf.text(), want) << "round " << round << " sep '" << sep << "' option " << option
+                                  << " text '" << text << "' table '" << table << "'";
+      int32_t lines = 0;  // CR LF ends each line, also under the separator LF
+      for (size_t at = 0; (at = want.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+      ASSERT_EQ(hits, lines);
+    }
+  }
+  simd::SetLevel(simd::BestLevel());
+  EXPECT_TRUE(log_.all().empty());
 }
 
 }  // namespace

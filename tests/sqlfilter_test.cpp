@@ -105,13 +105,16 @@ TEST_F(SqlFilterTest, WhereRemovingEveryRowLeavesTwoZeroBytes) {
   EXPECT_TRUE(buffer.GuardIntact());
 }
 
-TEST_F(SqlFilterTest, MatchWhereCondReadsTheCellUpToItsEnd) {
-  FilterInit("");
+TEST_F(SqlFilterTest, WhereReadsTheCellUpToItsEnd) {
   const std::string row = Block("12{TAB}x{CR}{LF}");
-  EXPECT_EQ(MatchWhereCond(row.c_str(), "=", " 12 "), 1);
-  EXPECT_EQ(MatchWhereCond(row.c_str(), "=", "'12'"), 1);
-  EXPECT_EQ(MatchWhereCond(row.c_str() + 3, "=", "'x'"), 1);
-  EXPECT_EQ(MatchWhereCond(row.c_str(), "=>", "12"), 0);
+  const struct {
+    const char *where;
+    bool kept;
+  } cases[] = {{"1= 12 ", true}, {"1='12'", true}, {"2='x'", true}, {"1=>12", false}};
+  for (const auto &c : cases) {
+    const Outcome o = Run(row, "", "", c.where);
+    EXPECT_EQ(o.text, c.kept ? row : "") << c.where;
+  }
 }
 
 // ---- clause parsing ------------------------------------------------------------
@@ -225,8 +228,6 @@ TEST_F(SqlFilterTest, SelectTextParsing) {
     EXPECT_STREQ(text.c_str(), l.normalised) << l.list;
     EXPECT_EQ(GetSelectNbCol(text.c_str()), l.count) << l.list;
   }
-  EXPECT_EQ(InSelectCol("3,1,5", 2), 1);
-  EXPECT_EQ(InSelectCol("3,1,5", 4), 0);
   EXPECT_EQ(MatchCol("", " 12x"), 12);
   EXPECT_EQ(MatchCol("", "abc"), 0);
 }
@@ -624,10 +625,14 @@ TEST_F(SqlFilterTest, EveryAllocationFailureHasItsPath) {
       "b{TAB}1{TAB}x{CR}{LF}a{TAB}5{TAB}y{CR}{LF}b{TAB}3{TAB}x{CR}{LF}c{TAB}9{TAB}z{CR}{LF}"
       "a{TAB}7{TAB}w{CR}{LF}");
   const std::string mem = "memory error";
-  // Allocations in order: scratch, where parser, where stage, order-by
-  // parser, sort index, rewrite, select list, projection, distinct. With
-  // them all, "2>1" drops b1, the order is c9 a7 a5 b3, the projection
-  // c a a b and distinct c a b.
+  // Allocations in order: scratch, the copy to go back to, where parser,
+  // where stage, order-by parser, sort index, rewrite, select list,
+  // projection, distinct. With them all, "2>1" drops b1, the order is c9 a7
+  // a5 b3, the projection c a a b and distinct c a b. Without any one of
+  // them the call fails and the block is as it was.
+  const char *original =
+      "b{TAB}1{TAB}x{CR}{LF}a{TAB}5{TAB}y{CR}{LF}b{TAB}3{TAB}x{CR}{LF}c{TAB}9{TAB}z{CR}{LF}"
+      "a{TAB}7{TAB}w{CR}{LF}";
   const struct {
     int fail;
     int32_t result;
@@ -635,20 +640,16 @@ TEST_F(SqlFilterTest, EveryAllocationFailureHasItsPath) {
     Strings messages;
   } cases[] = {
       {0, 1, "c{CR}{LF}a{CR}{LF}b{CR}{LF}", {}},
-      {1, 0,
-       "b{TAB}1{TAB}x{CR}{LF}a{TAB}5{TAB}y{CR}{LF}b{TAB}3{TAB}x{CR}{LF}c{TAB}9{TAB}z{CR}{LF}"
-       "a{TAB}7{TAB}w{CR}{LF}",
-       {mem}},
-      {2, 1, "c{CR}{LF}a{CR}{LF}b{CR}{LF}", {mem}},  // no where: b1 stays, then merges
-      {3, 1, "c{CR}{LF}a{CR}{LF}b{CR}{LF}", {mem}},
-      {4, 1, "a{CR}{LF}b{CR}{LF}c{CR}{LF}", {mem}},  // no ordering
-      {5, 0, "a{TAB}5{TAB}y{CR}{LF}b{TAB}3{TAB}x{CR}{LF}c{TAB}9{TAB}z{CR}{LF}a{TAB}7{TAB}w{CR}{LF}",
-       {mem, mem}},                                  // the where stage stays applied
-      {6, 1, "a{CR}{LF}b{CR}{LF}c{CR}{LF}", {mem}},  // rows keep their order
-      {7, 1, "c{CR}{LF}a{CR}{LF}b{CR}{LF}", {mem}},  // the list as written
-      {8, 1, "c{TAB}9{TAB}z{CR}{LF}a{TAB}7{TAB}w{CR}{LF}a{TAB}5{TAB}y{CR}{LF}b{TAB}3{TAB}x{CR}{LF}",
-       {mem}},                                       // all columns, the list's count
-      {9, 1, "c{CR}{LF}a{CR}{LF}a{CR}{LF}b{CR}{LF}", {mem}},
+      {1, 0, original, {mem}},
+      {2, 0, original, {mem}},
+      {3, 0, original, {mem}},
+      {4, 0, original, {mem}},
+      {5, 0, original, {mem}},
+      {6, 0, original, {mem, mem}},  // the index builder's and the driver's
+      {7, 0, original, {mem}},
+      {8, 0, original, {mem}},
+      {9, 0, original, {mem}},
+      {10, 0, original, {mem}},
   };
   for (const auto &c : cases) {
     zav::testing::FailAllocation(c.fail);
@@ -662,8 +663,9 @@ TEST_F(SqlFilterTest, EveryAllocationFailureHasItsPath) {
 
 TEST_F(SqlFilterTest, DistinctWorkBlockFailureKeepsRepeats) {
   const std::string data = Block("a{CR}{LF}a{CR}{LF}");
-  zav::testing::FailAllocation(3);  // scratch, where parser, distinct
+  zav::testing::FailAllocation(4);  // scratch, copy, where parser, distinct
   const Outcome o = Run(data, "distinct", "", "");
+  EXPECT_EQ(o.result, 0);
   EXPECT_EQ(o.text, data);
   EXPECT_EQ(o.messages, Strings{"memory error"});
 }

@@ -123,9 +123,9 @@ TEST_F(TransposeTest, NoMemory) {
     int allocation;
     int32_t result;
   };
-  // The table of result rows, in place of the cell index (result 0), and the
-  // new text (result 1: the operation ran, the block stays as it was).
-  for (const Failure f : {Failure{1, 0}, Failure{2, 1}}) {
+  // The table of result rows, in place of the cell index, and the new text:
+  // either way the operation could not run (result 0, the block as it was).
+  for (const Failure f : {Failure{1, 0}, Failure{2, 0}}) {
     log_.clear();
     zav::testing::FailAllocation(f.allocation);
     const Outcome o = Transpose(Block("a{TAB}b"));

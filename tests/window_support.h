@@ -67,6 +67,13 @@ class OwnedWindow {
   ZavHwnd h_;
 };
 
+// The window's state as the host API reads it back.
+inline ZavWindowState State(ZavHwnd h) {
+  ZavWindowState s{};
+  EXPECT_EQ(ZavGetWindowState(h, &s), 1);
+  return s;
+}
+
 // One question the user was asked, with its texts copied.
 struct Asked {
   int32_t kind;

@@ -14,12 +14,6 @@
 namespace zav::test {
 namespace {
 
-ZavWindowState State(ZavHwnd h) {
-  ZavWindowState s{};
-  EXPECT_EQ(ZavGetWindowState(h, &s), 1);
-  return s;
-}
-
 TEST(WindowWrappersTest, ShowStatesAndIconic) {
   OwnedWindow w{ZavCreateWindow("ShowHost", "show me", nullptr, nullptr)};
   const ZavWindowState start = State(w);

@@ -113,7 +113,12 @@ TEST_F(ZavCliTest, StatisticsOnFiles) {
     for (const std::string &a : c.args) line += a + " ";
     EXPECT_EQ(r.status, 0) << line << r.err;
     EXPECT_EQ(r.out, c.out) << line;
-    EXPECT_EQ(r.err, "") << line;
+    // A range without a number is worth a warning; nothing else is.
+    const bool no_number = c.out == std::string("0.000000\n");
+    EXPECT_EQ(r.err, no_number ? "zav: warning: no number in the range: the 0 printed is not a "
+                                 "sum of numbers\n"
+                               : "")
+        << line;
   }
 }
 
@@ -224,6 +229,101 @@ TEST_F(ZavCliTest, HelpForEveryCommand) {
   const Result none = Zav({});
   EXPECT_EQ(none.status, 2);
   EXPECT_NE(none.err.find("commands:"), std::string::npos);
+}
+
+// Clause texts that the filter's grammar would read as no clause, or as a
+// column that is not a number, are refused with what was expected; usage
+// errors print the usage text, input errors one line.
+TEST_F(ZavCliTest, WhatTheCarefulUserIsTold) {
+  Write("t.tsv", kTable);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char *err_has;  // a part of the first line of standard error
+    bool usage;           // the usage text follows
+  };
+  const Case cases[] = {
+      {{"sql", "--where", "qty>5", "t.tsv"}, 2, "the column must be a number", true},
+      {{"sql", "--where", "4>", "t.tsv"}, 2, "expected COL OP VALUE", true},
+      {{"sql", "--where", "2", "t.tsv"}, 2, "expected COL OP VALUE", true},
+      {{"sql", "--where", "2='Paris", "t.tsv"}, 2, "a quote at both ends", true},
+      {{"sql", "--select", "item,qty", "t.tsv"}, 2, "column numbers joined by commas", true},
+      {{"sql", "--order", "4 descending integer", "t.tsv"}, 2, "expected COL [desc]", true},
+      {{"sql", "--order", "2 backwards", "t.tsv"}, 2, "none of desc, integer", true},
+      {{"sql", "--order", "2,3", "t.tsv"}, 2, "only one key", true},
+      {{"sum", "-t", ";;", "t.tsv"}, 2, "-t takes one character", true},
+      {{"sum", "-t", "comma", "t.tsv"}, 2, "-t takes one character", true},
+      {{"sum", "missing.tsv"}, 2, "missing.tsv: No such file", false},
+      {{"sum", "."}, 2, "is a directory", false},
+      {{"help", "nosuch"}, 2, "unknown command", true},
+  };
+  for (const Case &c : cases) {
+    std::string line;
+    for (const std::string &a : c.args) line += a + " ";
+    const Result r = Zav(c.args);
+    EXPECT_EQ(r.status, c.status) << line;
+    EXPECT_EQ(r.out, "") << line;
+    const std::string first = r.err.substr(0, r.err.find('\n'));
+    EXPECT_NE(first.find(c.err_has), std::string::npos) << line << r.err;
+    EXPECT_EQ(r.err.find("usage: zav") != std::string::npos, c.usage) << line << r.err;
+  }
+  // The library's own reading is still there for the texts that pass.
+  const Result ok = Zav({"sql", "--where", " 2 >= 1", "--order", "2 DESC Integer", "--select",
+                         "distinct 1", "t.tsv"});
+  EXPECT_EQ(ok.status, 0) << ok.err;
+  EXPECT_EQ(ok.out, "b\na\n");
+  for (const char *tab : {"\\t", "tab", "\t"}) {
+    const Result r = Zav({"sum", "-t", tab, "t.tsv"});
+    EXPECT_EQ(r.out, "14.500000\n") << tab;
+  }
+}
+
+TEST_F(ZavCliTest, WarningsWhereTheRulesSurprise) {
+  Write("ragged.tsv", "a\tb\tc\n1\t2\n3\t4\t5\t6\n");
+  const Result ragged = Zav({"transpose", "ragged.tsv"});
+  EXPECT_EQ(ragged.status, 0);
+  EXPECT_EQ(ragged.err,
+            "zav: warning: 2 rows (the first is row 2) have not the first row's 3 fields; "
+            "cells are read as if every row had 3\n");
+  Write("keys.tsv", "x\t3\ny\t\nz\t0\nw\tabc\nv\t1\n");
+  const Result keys = Zav({"sql", "--order", "2 integer", "keys.tsv"});
+  EXPECT_EQ(keys.status, 0);
+  EXPECT_EQ(keys.err,
+            "zav: warning: 3 keys of column 2 are 0, empty or not a number: such keys compare "
+            "equal to every key and keep their places\n");
+  const Result text_order = Zav({"sql", "--order", "2", "keys.tsv"});
+  EXPECT_EQ(text_order.err, "") << "text keys have no such rule";
+  const Result none = Zav({"sum", "--cols", "1:1", "keys.tsv"});
+  EXPECT_EQ(none.out, "0.000000\n");
+  EXPECT_NE(none.err.find("no number in the range"), std::string::npos);
+  EXPECT_EQ(none.status, 0);
+}
+
+TEST_F(ZavCliTest, StatsVersionAndHelp) {
+  Write("t.tsv", kTable);
+  const Result all = Zav({"stats", "--cols", "2:3", "t.tsv"});
+  EXPECT_EQ(all.status, 0) << all.err;
+  EXPECT_EQ(all.out,
+            "count\t5\nsum\t14.500000\naverage\t2.900000\nmin\t-1.000000\nmax\t8.000000\n");
+  const Result per = Zav({"stats", "--per-column", "--header", "--cols", "2:3", "t.tsv"});
+  EXPECT_EQ(per.status, 0) << per.err;
+  EXPECT_EQ(per.out,
+            "column\tcount\tsum\taverage\tmin\tmax\n"
+            "q\t2\t5.000000\t2.500000\t1.000000\t4.000000\n"
+            "p\t3\t9.500000\t3.166667\t-1.000000\t8.000000\n");
+  const Result header = Zav({"sum", "--header", "--rows", "1:1", "t.tsv"});
+  EXPECT_EQ(header.out, "3.500000\n") << "rows count from the row after the header";
+  Write("ct.tsv", "h\tt\tv\nr1\tt1\t5\n");
+  const Result crosstab = Zav({"crosstab", "--row", "1", "--title", "2", "--value", "3",
+                               "--header", "ct.tsv"});
+  EXPECT_EQ(crosstab.out, "\tt1\nr1\t5\t\n");
+  const Result version = Zav({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("zav 1.", 0), 0u) << version.out;
+  const Result help = Zav({"help", "stats"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("usage: zav sum|avg|max|min"), std::string::npos);
+  EXPECT_EQ(Zav({"help"}).out, Zav({"--help"}).out);
 }
 
 }  // namespace

@@ -1,23 +1,25 @@
-// Message boxes through the host's hook, and the export lock.
+// Message boxes through the handler the export layer installs, and the
+// export lock.
 //
-// A message box goes to the host's hook when one is set; otherwise the
-// backend shows it (os::ShowMessage: one line on standard error headless, the
-// system's message box on Windows).
+// A message box goes to the handler (the host's hook) when one is set;
+// otherwise the backend shows it (os::ShowMessage: one line on standard
+// error headless, the system's message box on Windows).
+#include <atomic>
 #include <mutex>
 
 #include "os.h"
 #include "platform.h"
-#include "zavlib.h"
+#include "testing.h"
 
 namespace {
 
 // The hook and its context change together: a host may set them from one
 // thread while another thread's call shows a message, so both are read and
-// written under their own small lock (never the export lock, which a hook
-// runs under).
+// written under their own small lock, which is not held while the hook
+// runs (a hook may set another one).
 struct MessageState {
   std::mutex mutex;
-  ZavMessageHook hook = nullptr;
+  zav::MessageHandler hook = nullptr;
   void *ctx = nullptr;
 };
 
@@ -31,9 +33,11 @@ std::mutex &export_mutex() {
   return m;
 }
 
+std::atomic<int> g_export_locks{0};
+
 }  // namespace
 
-extern "C" void ZavSetMessageHook(ZavMessageHook hook, void *ctx) {
+void zav::SetMessageHandler(MessageHandler hook, void *ctx) {
   MessageState &m = messages();
   std::lock_guard<std::mutex> guard(m.mutex);
   m.hook = hook;
@@ -43,7 +47,7 @@ extern "C" void ZavSetMessageHook(ZavMessageHook hook, void *ctx) {
 int16_t MessageBox(HWND /*owner*/, const char *text, const char *caption,
                    uint32_t style) {
   MessageState &m = messages();
-  ZavMessageHook hook;
+  zav::MessageHandler hook;
   void *ctx;
   {
     std::lock_guard<std::mutex> guard(m.mutex);
@@ -56,7 +60,15 @@ int16_t MessageBox(HWND /*owner*/, const char *text, const char *caption,
 
 namespace zav {
 
-ExportLock::ExportLock() { export_mutex().lock(); }
+ExportLock::ExportLock() {
+  export_mutex().lock();
+  ++g_export_locks;
+}
 ExportLock::~ExportLock() { export_mutex().unlock(); }
 
+namespace testing {
+
+int ExportLockAcquisitions() { return g_export_locks.load(); }
+
+}  // namespace testing
 }  // namespace zav

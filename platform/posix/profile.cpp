@@ -5,13 +5,15 @@
 // beside it (the name WIN.INI, in any case, is WIN.INI itself); a name with
 // a folder is used as it stands.
 //
-// A read takes the file as it is; a missing or unreadable file reads as an
-// empty one. A write is one locked read-edit-replace: an exclusive flock on
-// FILE.lock (beside the file, never replaced, so every writer locks the same
-// inode), the file read afresh, the edited text written to a new file in the
-// same folder, flushed, and renamed over the old one. Two writers therefore
-// never lose each other's keys, and a reader (which takes no lock) sees the
-// old file or the new one, never half of one.
+// A read takes the file as it is; a missing or unreadable file, or one that
+// is no regular file (a folder, a pipe, a device), reads as an empty one,
+// and a write to such a path fails. A write is one locked
+// read-edit-replace: an exclusive flock on FILE.lock (beside the file, never
+// replaced, so every writer locks the same inode), the file read afresh,
+// the edited text written to a new file in the same folder, flushed, and
+// renamed over the old one. Two writers therefore never lose each other's
+// keys, and a reader (which takes no lock) sees the old file or the new
+// one, never half of one.
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -69,23 +71,28 @@ std::string ProfilePath(const char *file) {
   return win.substr(0, slash + 1) + file;
 }
 
-// The whole file; empty when it is missing or cannot be read.
-std::string ReadAll(const std::string &path) {
-  std::string text;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return text;
+// The whole file into `text`: true when it was read to its end, or is
+// missing (an empty text); false, with an empty text, when it is there but
+// cannot be read, or is no regular file. A write must not go on from such a
+// text: the file would be replaced by what the edit adds alone. The open
+// does not wait: a named pipe without a writer would otherwise block it.
+bool ReadAll(const std::string &path, std::string *text) {
+  text->clear();
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;
   struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    char chunk[16384];
-    for (;;) {
-      const ssize_t n = read(fd, chunk, sizeof chunk);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      text.append(chunk, static_cast<size_t>(n));
-    }
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  char chunk[16384];
+  while (ok) {
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    text->append(chunk, static_cast<size_t>(n));
   }
   close(fd);
-  return text;
+  if (!ok) text->clear();
+  return ok;
 }
 
 bool WriteAll(int fd, const std::string &text) {
@@ -136,6 +143,7 @@ bool Replace(const std::string &path, const std::string &text) {
   static std::atomic<unsigned> counter{0};
   struct stat old {};
   const bool existed = stat(path.c_str(), &old) == 0;
+  if (existed && !S_ISREG(old.st_mode)) return false;
   std::string temp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -172,10 +180,14 @@ BOOL WriteProfile(const char *section, const char *key, const char *value, const
   // points, so the link stays.
   char resolved[PATH_MAX];
   if (realpath(path.c_str(), resolved) != nullptr) path = resolved;
+  // A folder, a pipe or a device is no profile: renaming a new file over it
+  // would destroy it, and its lock file would land beside it.
+  if (struct stat st{}; stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return 0;
   MakeParents(path);
   const FileLock lock(path + ".lock");
   if (!lock.held()) return 0;
-  const std::string text = ReadAll(path);
+  std::string text;
+  if (!ReadAll(path, &text)) return 0;
   const std::optional<std::string> edited = zav::ini::Edit(text, section, key, value, "\n");
   if (!edited) return 0;
   if (*edited == text) return 1;
@@ -200,7 +212,8 @@ DWORD GetPrivateProfileString(const char *section, const char *key, const char *
   // nothing.
   try {
     const std::string path = ProfilePath(file);
-    const std::string text = path.empty() ? std::string() : ReadAll(path);
+    std::string text;
+    if (!path.empty()) ReadAll(path, &text);
     return zav::ini::Read(text, section, key, def, buf, length);
   } catch (...) {
     buf[0] = 0;

@@ -11,8 +11,11 @@
 
 namespace {
 
-HCURSOR g_cursor = IDC_ARROW;  // what the headless "screen" shows
-int g_set_cursor_calls = 0;
+// What the headless "screen" shows. Each thread has its own, as each thread
+// of a Windows program has its own input state: calls on several threads
+// put back each its own cursor.
+thread_local HCURSOR g_cursor = IDC_ARROW;
+thread_local int g_set_cursor_calls = 0;
 
 }  // namespace
 

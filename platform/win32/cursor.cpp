@@ -23,8 +23,11 @@ struct Cursors {
   std::mutex mutex;
   Known known[64];
   int count = 0;
-  int set_calls = 0;
 };
+
+// Counted per thread, as the headless backend counts them: the system's
+// cursor is each thread's own input state.
+thread_local int g_set_cursor_calls = 0;
 
 Cursors &cursors() {
   static Cursors c;
@@ -77,7 +80,7 @@ HCURSOR LoadCursor(HINSTANCE /*instance*/, int id) {
 HCURSOR SetCursor(HCURSOR cursor) {
   Cursors &c = cursors();
   std::lock_guard<std::mutex> guard(c.mutex);
-  ++c.set_calls;
+  ++g_set_cursor_calls;
   return NumberOf(c, zav::os::ShowSystemCursor(SystemOf(c, cursor)));
 }
 
@@ -89,16 +92,8 @@ HCURSOR CurrentCursor() {
   return NumberOf(c, zav::os::ShownSystemCursor());
 }
 
-int SetCursorCalls() {
-  Cursors &c = cursors();
-  std::lock_guard<std::mutex> guard(c.mutex);
-  return c.set_calls;
-}
+int SetCursorCalls() { return g_set_cursor_calls; }
 
-void ResetCursorCalls() {
-  Cursors &c = cursors();
-  std::lock_guard<std::mutex> guard(c.mutex);
-  c.set_calls = 0;
-}
+void ResetCursorCalls() { g_set_cursor_calls = 0; }
 
 }  // namespace zav::testing

@@ -12,7 +12,9 @@
 //   exit B, after it: the memory error, AGReset, GSCloseWin, release the
 //     index and the values, close the component, return 0.
 // A component that cannot be opened returns 0 with no call into it and no
-// message; a range that cannot be read takes exit A without a message. So
+// message; one that refuses GSOpenWin (no window number), AGAmp, AGShow or
+// GSClipWrite (a negative result) ends the call with 0 and no message, the
+// window closed and the component released as on exit B; a range that cannot be read takes exit A without a message. So
 // does a range whose first cell lies after its last, or that spans more than
 // 32767 rows or columns (the counts the component takes are 16-bit).
 //
@@ -31,6 +33,7 @@
 #include "frame.h"
 #include "number.h"
 #include "ranges.h"
+#include "report.h"
 
 namespace zav {
 
@@ -120,11 +123,14 @@ class ChartCall {
       return false;
     }
     FilterInit(lpSep);
-    if (FilterInitGSW() == 0) return false;
-    if (GetRange(&Left, &Right, range) == 0) return ExitA();
+    if (FilterInitGSW() == 0) {
+      ReportStatus(ZAV_COMPONENT);
+      return false;
+    }
+    if (GetRange(&Left, &Right, range) == 0) return BadRange();
     const int64_t rows = static_cast<int64_t>(Right.row) - Left.row + 1;
     const int64_t cols = static_cast<int64_t>(Right.col) - Left.col + 1;
-    if (rows < 1 || cols < 1 || rows > kMaxSide || cols > kMaxSide) return ExitA();
+    if (rows < 1 || cols < 1 || rows > kMaxSide || cols > kMaxSide) return BadRange();
     NbRow = static_cast<int32_t>(rows);
     NbCol = static_cast<int32_t>(cols);
     const int64_t bytes = rows * 8 * cols;
@@ -142,6 +148,11 @@ class ChartCall {
     lpData = reinterpret_cast<double *>(hData.Lock());
     lpIndex = index_.view();
     CharWin = lpGSOpenWin(0.25, 0.06, 0.5, 0.4, 1000.0, 128, 4, "");
+    if (CharWin <= 0) {  // no window: nothing to reset or close
+      ReportStatus(ZAV_COMPONENT);
+      Release();
+      return ExitA();
+    }
     if (nColor > 0 && ColorArr != nullptr) lpAGClr(nColor, ColorArr);
     return true;
   }
@@ -156,9 +167,21 @@ class ChartCall {
     return 0;
   }
 
-  // The chart is drawn: write it, close the window, release; returns 1.
+  // The component refused a call (a negative result): the chart is not
+  // drawn. Exit B without its memory error; returns 0.
+  int16_t Refused() {
+    ReportStatus(ZAV_COMPONENT);
+    lpAGReset();
+    lpGSCloseWin(CharWin);
+    Release();
+    FilterGSWClose();
+    return 0;
+  }
+
+  // The chart is drawn: write it, close the window, release; returns 1, or
+  // 0 when the component could not write it.
   int16_t Finish() {
-    lpGSClipWrite(0.0, 0.0, 1.0, 1.0, 2, 1);
+    if (lpGSClipWrite(0.0, 0.0, 1.0, 1.0, 2, 1) < 0) return Refused();
     lpAGReset();
     lpGSCloseWin(CharWin);
     Release();
@@ -183,6 +206,10 @@ class ChartCall {
   bool ExitA() {
     FilterGSWClose();
     return false;
+  }
+  bool BadRange() {
+    ReportStatus(ZAV_BAD_CHART_RANGE);
+    return ExitA();
   }
   void Release() {
     index_ = Index();
@@ -232,7 +259,8 @@ int16_t CreateGSWChart(char *lpBuf, int32_t size, char *range, const char *Label
   if (!c.Open(lpBuf, size, range, nColor, ColorArr, lpSep)) return 0;
 
   GetGSWData1(c.lpData, lpBuf, c.lpIndex, c.Right, c.Left);
-  lpAGAmp(static_cast<int16_t>(c.NbRow), static_cast<int16_t>(c.NbCol), c.lpData);
+  if (lpAGAmp(static_cast<int16_t>(c.NbRow), static_cast<int16_t>(c.NbCol), c.lpData) < 0)
+    return c.Refused();
 
   int32_t LabCol = 0;
   const int16_t nStats = GetChartStats(type, style);
@@ -279,7 +307,7 @@ int16_t CreateGSWChart(char *lpBuf, int32_t size, char *range, const char *Label
     lpAGDist(static_cast<int16_t>(c.NbRow), lpDist);
   }
 
-  lpAGShow(type, static_cast<int16_t>(style), nStats);
+  if (lpAGShow(type, static_cast<int16_t>(style), nStats) < 0) return c.Refused();
   return c.Finish();
 }
 
@@ -292,7 +320,7 @@ int16_t CreatePieChart(char *lpBuf, int32_t size, char *range, const char *Label
   if (!c.Open(lpBuf, size, range, nColor, ColorArr, lpSep)) return 0;
 
   GetGSWData(c.lpData, lpBuf, c.lpIndex, c.Right, c.Left);
-  lpAGAmp(static_cast<int16_t>(c.NbRow), 1, c.lpData);
+  if (lpAGAmp(static_cast<int16_t>(c.NbRow), 1, c.lpData) < 0) return c.Refused();
 
   const bool percent = Style == 1;
   uint16_t style = percent ? 0x1800 : 0;
@@ -314,7 +342,7 @@ int16_t CreatePieChart(char *lpBuf, int32_t size, char *range, const char *Label
   }
 
   c.Titles(Title, XTitle, YTitle);
-  lpAGShow(type, static_cast<int16_t>(style), 0);
+  if (lpAGShow(type, static_cast<int16_t>(style), 0) < 0) return c.Refused();
   return c.Finish();
 }
 

@@ -1,4 +1,4 @@
-// Index builders and record access. The layout is in cellindex.h.
+// The cell index builder and record access. The layout is in cellindex.h.
 //
 // Only the text up to the last line end is scanned: bytes after it, and any
 // separators among them, produce no record and no row.
@@ -8,6 +8,7 @@
 
 #include "datablock.h"
 #include "frame.h"
+#include "indexwriter.h"
 #include "scan.h"
 
 #if defined(__SSE2__)
@@ -16,70 +17,6 @@
 
 namespace zav {
 
-namespace {
-
-constexpr uint32_t BlockBytes(int64_t cap) {
-  return static_cast<uint32_t>(cap * 32 + 10);
-}
-
-inline cell_info *RecordAt(char *base, int32_t n) {
-  return reinterpret_cast<cell_info *>(base + 32 * (static_cast<int64_t>(n) + 1));
-}
-
-inline void StoreHeader(char *base, int32_t nb_row, int32_t nb_col) {
-  std::memcpy(base, &nb_row, 4);
-  std::memcpy(base + 4, &nb_col, 4);
-}
-
-// A growing index block: keeps at least 10 free record slots after every
-// record written, growing by `step` records.
-class IndexWriter {
- public:
-  explicit IndexWriter(int32_t step)
-      : step_(step), cap_(step), block_(GlobalBlock::Alloc(BlockBytes(step))) {
-    if (block_) base_ = block_.Lock();
-  }
-  bool ok() const { return base_ != nullptr; }
-  cell_info *Next() { return RecordAt(base_, n_); }
-  // Whether `more` records can be written and counted (Put) without the
-  // block having to grow: the growth points stay those of Commit.
-  bool Room(int32_t more) const { return static_cast<int64_t>(n_) + more + 10 <= cap_; }
-  // Writes the size and offset of the next record and counts it; only where
-  // Room said so.
-  void Put(int32_t size, int32_t offset) {
-    const int32_t v[2] = {size, offset};
-    std::memcpy(RecordAt(base_, n_++), v, sizeof v);
-  }
-  cell_info *Last() { return RecordAt(base_, n_ - 1); }
-  int32_t count() const { return n_; }
-
-  // Counts the record just filled in; false when growing failed.
-  bool Commit() {
-    ++n_;
-    if (static_cast<int64_t>(n_) + 10 <= cap_) return true;
-    cap_ += step_;
-    if (static_cast<int64_t>(cap_) * 32 + 10 > INT32_MAX || !block_.ReAlloc(BlockBytes(cap_))) {
-      base_ = nullptr;
-      return false;
-    }
-    base_ = block_.data();
-    return true;
-  }
-
-  HGLOBAL Finish(int32_t nb_row, int32_t nb_col) {
-    StoreHeader(base_, nb_row, nb_col);
-    return block_.Release();
-  }
-
- private:
-  int32_t step_;
-  int64_t cap_;
-  GlobalBlock block_;
-  char *base_ = nullptr;
-  int32_t n_ = 0;
-};
-
-}  // namespace
 
 #if defined(__SSE2__)
 // The cell index for a separator other than CR and LF, where a CR LF never
@@ -181,60 +118,6 @@ HGLOBAL BuildFilterDataIndex(const char *lpData) {
   return w.Finish(rows, nb_col);
 }
 
-HGLOBAL BuildSortFilterDataIndex(const char *lpData, int32_t col) {
-  IndexWriter w(kSortIndexStep);
-  if (!w.ok()) {
-    ErrMsg();
-    return 0;
-  }
-  const auto *p = reinterpret_cast<const unsigned char *>(lpData);
-  const int32_t end = RowsLength(lpData, lpData ? static_cast<int32_t>(std::strlen(lpData)) : 0);
-  int32_t start = 0, rows = 0, nb_col = 0;
-  int32_t field = 0;       // fields completed in the current row
-  int32_t row_start = 0;   // offset of the current row's first byte
-  bool key_written = false;
-  bool ok = true;
-  auto key = [&](int32_t pos) {
-    cell_info *r = w.Next();
-    r->size = pos - start;
-    r->offset = start;
-    r->row = rows + 1;
-    return r;
-  };
-  ScanFields(
-      p, end, Separator(),
-      [&](int32_t pos) {
-        if (++field == col && ok) {
-          key(pos);
-          ok = w.Commit();
-          key_written = ok;
-        }
-        start = pos + 1;
-      },
-      [&](int32_t pos) {
-        cell_info *r = nullptr;
-        if (++field == col && ok) {
-          r = key(pos);
-        } else if (key_written) {
-          r = w.Last();
-        }
-        if (r != nullptr) {
-          r->LineOffset = row_start;
-          r->LineSize = pos - row_start + 2;
-          if (field == col) ok = w.Commit();
-        }
-        if (++rows == 1) nb_col = field;
-        field = 0;
-        key_written = false;
-        start = row_start = pos + 2;
-      });
-  if (!ok) {
-    ErrMsg();
-    return 0;
-  }
-  return w.Finish(rows, nb_col);
-}
-
 int32_t IndexView::Header(int i) const {
   int32_t v = 0;
   if (base_ != nullptr && bytes_ >= 8) std::memcpy(&v, base_ + 4 * i, 4);
@@ -261,18 +144,6 @@ int16_t FilterGetCell(const IndexView &lpIndex, int32_t row, int32_t col,
   lpCell->size = r != nullptr ? r->size : 0;
   lpCell->offset = r != nullptr ? r->offset : 0;
   return 1;
-}
-
-cell_info *GetOneSortLineSize(const IndexView &lpIndex, int32_t row) {
-  return lpIndex.Record(static_cast<int64_t>(row) - 1);
-}
-
-void FilterExchangeCell(cell_info *lpCell_1, const cell_info *lpCell_2) {
-  lpCell_1->size = lpCell_2->size;
-  lpCell_1->offset = lpCell_2->offset;
-  lpCell_1->row = lpCell_2->row;
-  lpCell_1->LineOffset = lpCell_2->LineOffset;
-  lpCell_1->LineSize = lpCell_2->LineSize;
 }
 
 }  // namespace zav

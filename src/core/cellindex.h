@@ -33,12 +33,11 @@ static_assert(sizeof(cell_info) == 32, "index records are 32 bytes");
 using LPCELL_INFO = cell_info *;
 
 inline constexpr int32_t kCellIndexStep = 500;
-inline constexpr int32_t kSortIndexStep = 2000;
 
-// Handle of a new index (unlocked, owned by the caller), or 0 after the
-// memory error was shown. The separator in TAB must be set.
+// Handle of a new cell index (unlocked, owned by the caller), or 0 after the
+// memory error was shown. The separator in TAB must be set. The sort index
+// is the filter's (src/query/sortindex.h).
 HGLOBAL BuildFilterDataIndex(const char *lpData);
-HGLOBAL BuildSortFilterDataIndex(const char *lpData, int32_t col);
 
 // A locked index: its bytes and their number, so that no lookup leaves it.
 class IndexView {
@@ -76,12 +75,6 @@ class Index {
 // col is below 1. A record beyond the block reads as zeros.
 int16_t FilterGetCell(const IndexView &lpIndex, int32_t row, int32_t col,
                       cell_info *lpCell);
-// The record at byte 32*row: the record of row `row` when every row holds
-// the key field. nullptr when that lies beyond the block.
-cell_info *GetOneSortLineSize(const IndexView &lpIndex, int32_t row);
-// Copies size, offset, row, LineOffset and LineSize of *lpCell_2 into
-// *lpCell_1 (reserve stays).
-void FilterExchangeCell(cell_info *lpCell_1, const cell_info *lpCell_2);
 
 }  // namespace zav
 

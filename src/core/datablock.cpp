@@ -4,20 +4,24 @@
 #include <cstring>
 
 #include "frame.h"
+#include "report.h"
 #include "scan.h"
+#include "simd.h"
 
 namespace zav {
 
-char TAB[5];
-char CR[5];
+thread_local char TAB[5];
+thread_local char CR[5];
 const int32_t VER = 1;
 HINSTANCE ZavLib_hInst = 0;
 
 namespace {
 
 inline bool IsLineEnd(const char *p) { return p[0] == '\r' && p[1] == '\n'; }
-inline bool IsSep(const char *p) {
-  return static_cast<unsigned char>(*p) == Separator();
+// The separator is read once per walk: it is the thread's, and a read of
+// thread-local storage in every step would cost a call in a shared library.
+inline bool IsSep(const char *p, unsigned char sep) {
+  return static_cast<unsigned char>(*p) == sep;
 }
 
 }  // namespace
@@ -50,9 +54,10 @@ bool CheckEndOfFile(char *lpData, int32_t size) {
 
 int32_t FilterGetDataNbCol(const char *lpData) {
   if (lpData == nullptr) return 0;
+  const unsigned char sep = Separator();
   int32_t seps = 0;
   for (const char *p = lpData; *p != 0; ++p) {
-    if (IsSep(p))
+    if (IsSep(p, sep))
       ++seps;
     else if (IsLineEnd(p))
       return seps + 1;
@@ -62,8 +67,9 @@ int32_t FilterGetDataNbCol(const char *lpData) {
 
 int32_t FindCellSize(const char *lpData) {
   if (lpData == nullptr) return 0;
+  const unsigned char sep = Separator();
   const char *p = lpData;
-  while (*p != 0 && !IsSep(p) && !IsLineEnd(p)) ++p;
+  while (*p != 0 && !IsSep(p, sep) && !IsLineEnd(p)) ++p;
   return static_cast<int32_t>(p - lpData);
 }
 
@@ -73,9 +79,10 @@ const char *GoToFilterCurCol1(const char *lpData, int32_t col, int32_t *lpSize) 
   if (lpData != nullptr && col == 1) {
     result = lpData;
   } else if (lpData != nullptr) {
+    const unsigned char sep = Separator();
     int32_t field = 1;
     for (const char *p = lpData; *p != 0; ++p) {
-      if (IsSep(p)) {
+      if (IsSep(p, sep)) {
         ++count;
         if (++field == col) {
           result = p + 1;
@@ -96,16 +103,27 @@ const char *GoToFilterCurCol(const char *lpData, int32_t col) {
   return GoToFilterCurCol1(lpData, col, nullptr);
 }
 
+const char *NextLineEnd(const char *p) {
+  for (const char *q = p; (q = std::strchr(q, '\n')) != nullptr; ++q)
+    if (q > p && q[-1] == '\r') return q - 1;
+  return nullptr;
+}
+
+namespace {
+
+// The next line end that the scanners see: a CR that is the separator
+// begins no line end, so with CR as separator there is none.
+const char *ScannerLineEnd(const char *p) {
+  return Separator() == '\r' ? nullptr : NextLineEnd(p);
+}
+
+}  // namespace
+
 const char *GoToFilterNextLine1(const char *lpData, int32_t *lpSize) {
   int32_t count = 0;
   const char *result = nullptr;
   if (lpData != nullptr) {
-    for (const char *p = lpData; *p != 0; ++p) {
-      if (!IsSep(p) && IsLineEnd(p)) {
-        result = p + 2;
-        break;
-      }
-    }
+    if (const char *cr = ScannerLineEnd(lpData)) result = cr + 2;
     count = result != nullptr ? static_cast<int32_t>(result - lpData)
                               : static_cast<int32_t>(std::strlen(lpData));
   }
@@ -117,23 +135,6 @@ const char *GoToFilterNextLine(const char *lpData) {
   return GoToFilterNextLine1(lpData, nullptr);
 }
 
-const char *GoToEndOfLine(const char *lpData, int32_t *lpSize) {
-  int32_t count = 0;
-  const char *result = nullptr;
-  if (lpData != nullptr) {
-    const char *p = lpData;
-    for (; *p != 0; ++p) {
-      if (!IsSep(p) && IsLineEnd(p)) {
-        result = p;
-        break;
-      }
-    }
-    count = static_cast<int32_t>(p - lpData) + (result != nullptr ? 1 : 0);
-  }
-  if (lpSize != nullptr) *lpSize = count;
-  return result;
-}
-
 int32_t RowsLength(const char *lpData, int32_t length) {
   if (lpData == nullptr || Separator() == '\r') return 0;
   for (int32_t i = length - 2; i >= 0; --i)
@@ -142,7 +143,9 @@ int32_t RowsLength(const char *lpData, int32_t length) {
 }
 
 int32_t CountLineEnds(const char *lpData, int32_t end) {
-  return CountPairs(reinterpret_cast<const unsigned char *>(lpData), end, '\r', '\n');
+  if (end <= 0) return 0;
+  return static_cast<int32_t>(simd::CountPairs(reinterpret_cast<const unsigned char *>(lpData),
+                                               static_cast<size_t>(end), '\r', '\n'));
 }
 
 void DeleteLeadingBlank(char *p) {
@@ -160,8 +163,23 @@ void MemCopy(char *lpDest, const char *lpSorc, int32_t size) {
   if (size > 0) std::memmove(lpDest, lpSorc, static_cast<size_t>(size));
 }
 
-void ShowMessage(const char *text) { MessageBox(0, text, nullptr, MB_OK); }
-void ErrMsg() { MessageBox(0, kMemoryError, "error", MB_OK); }
+namespace {
+
+// Into the open call report, or on the screen when there is none.
+void Message(const char *text, const char *caption) {
+  if (CallReport *report = CallReport::Current())
+    report->Record(text, caption);
+  else
+    MessageBox(0, text, caption, MB_OK);
+}
+
+}  // namespace
+
+void ShowMessage(const char *text) { Message(text, nullptr); }
+void ErrMsg() {
+  CountMemoryError();
+  Message(kMemoryError, "error");
+}
 void NoFitMsg() { ShowMessage(kNoFit); }
 
 bool ValidBlock(const char *lpData, int32_t size) {

@@ -15,9 +15,10 @@
 namespace zav {
 
 // The current separator as a one-character text, and the line end CR LF.
-// Set by FilterInit at the start of every table operation.
-extern char TAB[5];
-extern char CR[5];
+// Set by FilterInit at the start of every table operation. Each thread has
+// its own, so calls on different threads never see each other's separator.
+extern thread_local char TAB[5];
+extern thread_local char CR[5];
 extern const int32_t VER;
 extern HINSTANCE ZavLib_hInst;
 
@@ -38,7 +39,11 @@ const char *GoToFilterCurCol(const char *lpData, int32_t col);
 const char *GoToFilterCurCol1(const char *lpData, int32_t col, int32_t *lpSize);
 const char *GoToFilterNextLine(const char *lpData);
 const char *GoToFilterNextLine1(const char *lpData, int32_t *lpSize);
-const char *GoToEndOfLine(const char *lpData, int32_t *lpSize);
+
+// The CR of the first CR LF pair of the zero-terminated text at p, or
+// nullptr: the one forward search for a line end, under the scanners below
+// (which add the separator's precedence) and the operations that walk rows.
+const char *NextLineEnd(const char *p);
 
 // Length of the text that holds whole rows: the offset just after the last
 // CR LF that the scanners see as a line end (0 when there is none).

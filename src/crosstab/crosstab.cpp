@@ -252,14 +252,12 @@ int64_t Layout(const HeadingList &headings, int64_t total_col, BlockArray<Cell> 
   return o;
 }
 
-HGLOBAL CrossTabProc(char *lpData, int32_t size, int16_t row, const char *lpRow,
+GlobalBlock CrossTabProc(char *lpData, int32_t size, int16_t row, const char *lpRow,
                      int16_t col, const char *lpCol, int16_t ValCol) {
   const unsigned char sep = Separator();
   const int32_t end = RowsLength(lpData, static_cast<int32_t>(std::strlen(lpData)));
   const int64_t nb_col = end > 0 ? FilterGetDataNbCol(lpData) : 0;
-  int64_t nb_row = 0;
-  for (int32_t i = 1; i < end; ++i)  // written to let the compiler vectorise it
-    nb_row += static_cast<int>(lpData[i] == '\n') & static_cast<int>(lpData[i - 1] == '\r');
+  const int64_t nb_row = CountLineEnds(lpData, end);
 
   const bool rows_given = lpRow != nullptr && lpRow[0] != 0;
   const bool titles_given = lpCol != nullptr && lpCol[0] != 0;
@@ -333,7 +331,7 @@ HGLOBAL CrossTabProc(char *lpData, int32_t size, int16_t row, const char *lpRow,
     base += headings.lines[i].len + titles.total_col + 2;
   if (base + 1 > size) {
     NoFitMsg();
-    return 0;
+    return GlobalBlock();
   }
   BlockArray<int32_t> order;
   if (!order.Resize(body_cells.size())) throw OutOfMemory{};
@@ -343,7 +341,7 @@ HGLOBAL CrossTabProc(char *lpData, int32_t size, int16_t row, const char *lpRow,
   const int64_t length = Layout(headings, titles.total_col, body_cells, order, nullptr);
   if (length + 1 > size) {
     NoFitMsg();
-    return 0;
+    return GlobalBlock();
   }
   GlobalBlock body = AllocText(length + 1);
   char *out = body.data();
@@ -357,26 +355,32 @@ HGLOBAL CrossTabProc(char *lpData, int32_t size, int16_t row, const char *lpRow,
   }
   MemCopy(lpData, body.data(), static_cast<int32_t>(length));
   lpData[length] = 0;
-  return IssueResultHandle(title_line.Release());
+  return title_line;
 }
 
 }  // namespace
 
-HGLOBAL ZavCrossTab_C(char *lpData, int32_t size, int16_t row, const char *lpRow,
-                      int16_t title, const char *lpTitle, int16_t ValCol,
-                      const char *lpSep) {
-  if (!ValidBlock(lpData, size)) return 0;
+GlobalBlock CrossTab(char *lpData, int32_t size, int16_t row, const char *lpRow,
+                     int16_t title, const char *lpTitle, int16_t ValCol, const char *lpSep) {
+  if (!ValidBlock(lpData, size)) return GlobalBlock();
   FilterInit(lpSep);
   if (!CheckEndOfFile(lpData, size)) {
     NoFitMsg();
-    return 0;
+    return GlobalBlock();
   }
   try {
     return CrossTabProc(lpData, size, row, lpRow, title, lpTitle, ValCol);
   } catch (const OutOfMemory &) {
     ErrMsg();
-    return 0;
+    return GlobalBlock();
   }
+}
+
+HGLOBAL ZavCrossTab_C(char *lpData, int32_t size, int16_t row, const char *lpRow,
+                      int16_t title, const char *lpTitle, int16_t ValCol,
+                      const char *lpSep) {
+  return IssueResultHandle(
+      CrossTab(lpData, size, row, lpRow, title, lpTitle, ValCol, lpSep).Release());
 }
 
 }  // namespace zav

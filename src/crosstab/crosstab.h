@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "block.h"
 #include "platform.h"
 
 namespace zav {
@@ -16,6 +17,11 @@ inline constexpr int32_t kCrossTabCut = 400;
 // line as a result handle (see handoff.h); 0 on failure, the block then as
 // the end repair left it. Explicit lists are ";"-separated; an empty or
 // null list takes the headings or titles from their column.
+// As ZavCrossTab_C, but the title line stays the caller's block instead of
+// becoming a result handle (empty on failure).
+GlobalBlock CrossTab(char *lpData, int32_t size, int16_t row, const char *lpRow,
+                     int16_t title, const char *lpTitle, int16_t ValCol, const char *lpSep);
+
 HGLOBAL ZavCrossTab_C(char *lpData, int32_t size, int16_t row, const char *lpRow,
                       int16_t title, const char *lpTitle, int16_t ValCol,
                       const char *lpSep);

@@ -6,8 +6,8 @@
 #include <string>
 #include <type_traits>
 
+#include "guard.h"
 #include "platform.h"
-#include "window_guard.h"
 #include "zavlib.h"
 
 static_assert(std::is_same_v<ZavWndProc, WNDPROC>,

@@ -1,6 +1,6 @@
 // Load and unload entries, and the version check.
 #include "datablock.h"
-#include "guard.h"
+#include "call.h"
 #include "zavlib.h"
 
 namespace zav {
@@ -23,7 +23,7 @@ int32_t ZavLibVer_C(int32_t ver) {
 extern "C" {
 
 ZAVAPI int32_t ZAVLIBVER_C(int32_t ver) {
-  return zav::Guarded<int32_t>(0, [&] { return zav::ZavLibVer_C(ver); });
+  return zav::LegacyCall(int32_t{0}, [&] { return zav::ZavLibVer_C(ver); });
 }
 
 ZAVAPI int16_t WEP(int16_t /*bSystemExit*/) { return 1; }

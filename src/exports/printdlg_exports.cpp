@@ -1,8 +1,8 @@
 // Printer dialog exports. The dialog runs without the export lock: the user
 // (the host's hook) and the driver may call back into the library, and the
 // dialog's shared state has its own lock.
+#include "guard.h"
 #include "printdlg.h"
-#include "window_guard.h"
 #include "zavlib.h"
 
 extern "C" {

@@ -3,7 +3,7 @@
 // floating menu and the subclassing, and the stub of ordinal 40.
 #include "controls.h"
 #include "floatmenu.h"
-#include "window_guard.h"
+#include "guard.h"
 #include "wrappers.h"
 #include "zavlib.h"
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "block.h"
+#include "datablock.h"
 #include "frame.h"
 #include "hash.h"
 #include "sqlfilter.h"
@@ -69,12 +70,8 @@ class RowSet {
 
 int32_t GetLineSize(const char *lpData, int32_t Offset) {
   const char *p = lpData + Offset;
-  for (const char *q = p; *q != 0; ++q) {
-    q = std::strchr(q, '\r');
-    if (q == nullptr) return 0;
-    if (q[1] == '\n') return static_cast<int32_t>(q + 2 - p);
-  }
-  return 0;
+  const char *cr = NextLineEnd(p);
+  return cr != nullptr ? static_cast<int32_t>(cr + 2 - p) : 0;
 }
 
 int16_t ProcessDistinct(char *lpData, int32_t size) {

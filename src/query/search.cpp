@@ -13,6 +13,15 @@
 //   whole cell        equal (ASCII letters folded unless case-sensitive)
 //   part of the cell  the search text occurs in the cell; an empty cell never
 //                     matches, an empty search text matches any other cell
+//
+// When the search text holds no separator, CR or LF (and the separator is
+// neither), a match cannot cross a cell, so the block is not walked cell by
+// cell: the vector scan of simd.h finds the places where the text's first
+// and last bytes stand (both cases), each is compared in place, and only a
+// confirmed match is mapped to its cell, by counting the field ends since
+// the previous one (the cell number) and taking the last of them (the
+// cell's start, for the 1000-byte cut and the whole-cell test). Other texts
+// take the cell walk.
 #include "search.h"
 
 #include <cstring>
@@ -22,6 +31,7 @@
 #include "datablock.h"
 #include "frame.h"
 #include "cellwalk.h"
+#include "simd.h"
 
 namespace zav {
 
@@ -70,6 +80,10 @@ class Matcher {
   }
 
   bool MatchesEmpty() const { return !part_ && needle_.empty(); }
+  bool part() const { return part_; }
+  bool exact_case() const { return exact_case_; }
+  // The search text, upper-cased unless the comparison is case-sensitive.
+  std::string_view needle() const { return needle_; }
 
   bool operator()(const char *p, int32_t len) const {
     if (len > kSearchCellCut) len = kSearchCellCut;
@@ -128,6 +142,74 @@ class HitList {
   int64_t count_ = 0, cap_ = 0;
 };
 
+// Whether the scan of ScanForHits gives the walk's hits: a text that
+// holds no field end, under a separator that is not part of CR LF. (An
+// empty text in whole-cell mode also hits the cells no field reaches;
+// SearchStringProc adds those after the walk.)
+bool CanScan(const Matcher &match) {
+  const unsigned char sep = Separator();
+  if (sep == '\r' || sep == '\n' || match.needle().empty()) return false;
+  for (const char ch : match.needle()) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    // The folded text holds capitals: a small separator letter is looked
+    // for in both cases.
+    if (c == '\r' || c == '\n' || c == sep || (!match.exact_case() && c == Fold(sep)))
+      return false;
+  }
+  return true;
+}
+
+// The hits of `match` from (first_row, first_col) on, in reading order, as
+// the cell walk finds them; false when the hit list ran out of memory.
+bool ScanForHits(const char *lpData, const TableShape &shape, const Matcher &match,
+                 int64_t first_row, int64_t first_col, HitList &hits) {
+  const auto *p = reinterpret_cast<const unsigned char *>(lpData);
+  const std::string_view needle = match.needle();
+  const size_t m = needle.size(), end = static_cast<size_t>(shape.end);
+  if (m > static_cast<size_t>(kSearchCellCut) || m > end) return true;
+  const unsigned char sep = Separator();
+  const bool any_case = !match.exact_case();
+  const simd::ByteKey first = simd::KeyOf(static_cast<unsigned char>(needle[0]), any_case);
+  const simd::ByteKey last = simd::KeyOf(static_cast<unsigned char>(needle[m - 1]), any_case);
+  auto equal_at = [&](size_t at) {
+    if (!any_case) return std::memcmp(p + at, needle.data(), m) == 0;
+    for (size_t j = 0; j < m; ++j)
+      if (Fold(p[at + j]) != static_cast<unsigned char>(needle[j])) return false;
+    return true;
+  };
+  auto field_end_at = [&](size_t at) {
+    return p[at] == sep || (p[at] == '\r' && p[at + 1] == '\n');
+  };
+
+  const int64_t nb_col = shape.cols, cells = static_cast<int64_t>(shape.rows) * nb_col;
+  int64_t k = 0;           // the field at `counted`
+  size_t counted = 0;      // field ends before here are in k
+  size_t cell_start = 0;   // the first byte of field k
+  int64_t last_hit = -1;
+  for (size_t at = 0; (at = simd::FindPair(p, at, end - m + 1, first, last, m - 1)) <= end - m;
+       ++at) {
+    if (!equal_at(at)) continue;
+    size_t last_end = end;
+    const size_t ends = simd::CountFieldEnds(p + counted, at - counted, sep, &last_end);
+    if (ends != 0) {
+      const size_t q = counted + last_end;
+      cell_start = q + (p[q] == sep ? 1 : 2);
+      k += static_cast<int64_t>(ends);
+    }
+    counted = at;
+    if (k >= cells) break;  // beyond the last row: so is every later match
+    const size_t offset = at - cell_start;
+    const bool hit = match.part() ? offset + m <= static_cast<size_t>(kSearchCellCut)
+                                  : offset == 0 && (m == static_cast<size_t>(kSearchCellCut) ||
+                                                    field_end_at(at + m));
+    if (hit && k != last_hit && k / nb_col >= first_row && k % nb_col >= first_col) {
+      if (!hits.Add(k)) return false;
+      last_hit = k;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int32_t SearchStringProc(char *lpData, int32_t size, const char *SearStr,
@@ -148,11 +230,15 @@ int32_t SearchStringProc(char *lpData, int32_t size, const char *SearStr,
   HitList hits;
   bool ok = true;
   int64_t fields = 0;  // the cells that a field reaches; the rest are empty
-  if (first_col < nb_col) {
-    fields = WalkCells(lpData, shape, [&](int64_t r, int64_t c, int32_t at, int32_t len) {
-      if (ok && r >= first_row && c >= first_col && match(lpData + at, len))
-        ok = hits.Add(r * nb_col + c);
-    });
+  if (first_col < nb_col && first_row < rows) {
+    if (CanScan(match)) {
+      ok = ScanForHits(lpData, shape, match, first_row, first_col, hits);
+    } else {
+      fields = WalkCells(lpData, shape, [&](int64_t r, int64_t c, int32_t at, int32_t len) {
+        if (ok && r >= first_row && c >= first_col && match(lpData + at, len))
+          ok = hits.Add(r * nb_col + c);
+      });
+    }
   }
   if (!ok) {
     ErrMsg();

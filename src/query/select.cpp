@@ -45,20 +45,6 @@ void PerpareSelectCol(const char *Column, char *Select) {
   lstrcpy(Select, out);
 }
 
-int32_t InSelectCol(const char *Cond, int32_t col) {
-  if (col < 1) return 0;
-  const char *p = Cond;
-  for (int32_t i = 1; i < col; ++i) {
-    p = std::strchr(p, ',');
-    if (p == nullptr) return 0;
-    ++p;
-  }
-  const char *end = std::strchr(p, ',');
-  if (end == nullptr) end = p + std::strlen(p);
-  if (end - p > kItemCut) end = p + kItemCut;
-  return ParseLong(p, end);
-}
-
 Projection ReadProjection(const char *Cond) {
   Projection projection;
   projection.active = true;

@@ -21,6 +21,9 @@
 // anything is changed: the where stage checks the projected length of the
 // rows it keeps, a pass over the block checks it when only the order stage
 // would come first, and the projection itself checks before it writes.
+// A step that runs out of memory (a clause parser, a stage, the sort index)
+// fails the call too: a copy taken after the end repair is put back, so the
+// host never gets a block that only some stages have worked on.
 #include "sqlfilter.h"
 
 #include <algorithm>
@@ -31,6 +34,7 @@
 #include "datablock.h"
 #include "frame.h"
 #include "number.h"
+#include "report.h"
 
 namespace zav {
 
@@ -266,6 +270,22 @@ int32_t ZavSqlFilter_C(char *lpData, int32_t size, const char *Select, char *Ord
   }
   char *scratch = scratch_block.Lock();
 
+  // A step that runs out of memory fails the call: the block goes back to
+  // the text it had after the end repair.
+  const int32_t text_length = lstrlen(lpData);
+  GlobalBlock backup_block = GlobalBlock::Alloc(static_cast<uint32_t>(text_length) + 1);
+  if (!backup_block) {
+    ErrMsg();
+    return 0;
+  }
+  std::memcpy(backup_block.Lock(), lpData, static_cast<size_t>(text_length) + 1);
+  const int64_t memory_errors = MemoryErrors();
+  const auto failed = [&] {
+    if (MemoryErrors() == memory_errors) return false;
+    std::memcpy(lpData, backup_block.data(), static_cast<size_t>(text_length) + 1);
+    return true;
+  };
+
   // Where, with the check that the projection will fit the kept rows.
   const Projection planned = PlannedProjection(Select);
   bool checked = false;
@@ -279,6 +299,7 @@ int32_t ZavSqlFilter_C(char *lpData, int32_t size, const char *Select, char *Ord
     }
     checked = r == StageResult::kDone;
   }
+  if (failed()) return 0;
   // Without a where stage, only the order stage changes the block before
   // the projection, which refuses by itself a result that would not fit.
   if (planned.active && !checked && OrdersRows(Order) &&
@@ -294,13 +315,16 @@ int32_t ZavSqlFilter_C(char *lpData, int32_t size, const char *Select, char *Ord
   Col = 0;
   int16_t aced = 1, datatype = 1;
   ParseOrderBy(Columns, Order, &Col, &aced, &datatype);
+  if (failed()) return 0;
   if (Col > 0) {
     Index index(BuildSortFilterDataIndex(lpData, Col));
     if (!index) {
       ErrMsg();  // the index builder has shown it once already
+      failed();
       return 0;
     }
     OrderByProc(lpData, size, index.view(), Col, aced, datatype);
+    if (failed()) return 0;
   }
 
   // Select.
@@ -310,14 +334,17 @@ int32_t ZavSqlFilter_C(char *lpData, int32_t size, const char *Select, char *Ord
     RES = FilterGetDataNbCol(lpData);
   } else {
     PerpareSelectCol(Columns, scratch);
+    if (failed()) return 0;
     RES = GetSelectNbCol(scratch);
     if (SelectData(lpData, size, scratch) == StageResult::kNoFit) {
       NoFitMsg();
       return 0;
     }
+    if (failed()) return 0;
   }
 
   if (Distinct != 0) ProcessDistinct(lpData, size);
+  if (failed()) return 0;
   return RES;
 }
 

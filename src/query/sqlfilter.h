@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cellindex.h"
+#include "sortindex.h"
 
 namespace zav {
 
@@ -73,8 +74,6 @@ int64_t ProjectedLength(const char *lpData, const Projection &projection);
 // projected: otherwise nothing is written and kNoFit is returned.
 StageResult ProcessWhere(char *lpData, int32_t size, int32_t Col, const char *Op,
                          const char *Value, const Projection &projection);
-// 1 when the cell starting at CurPtr satisfies the condition.
-int16_t MatchWhereCond(const char *CurPtr, const char *Op, const char *Value);
 
 // ---- order by ----------------------------------------------------------------
 
@@ -94,8 +93,6 @@ void FilterCopySortData(char *lpData, int32_t size,
 
 // Rewrites the select list in place as column numbers joined by commas.
 void PerpareSelectCol(const char *Column, char *Select);
-// The col-th item of the list by the atol rule; 0 past its end.
-int32_t InSelectCol(const char *Cond, int32_t col);
 // The columns a (normalised or raw) list projects on: items up to the first
 // that reads as 0.
 Projection ReadProjection(const char *Cond);

@@ -82,11 +82,6 @@ class WhereCondition {
 
 }  // namespace
 
-int16_t MatchWhereCond(const char *CurPtr, const char *Op, const char *Value) {
-  const WhereCondition cond(Op, Value);
-  return cond.Test(CurPtr, FindCellSize(CurPtr)) ? 1 : 0;
-}
-
 int64_t ProjectedLength(const char *lpData, const Projection &projection) {
   RowFields fields(MaxColumn(projection, 1));
   int64_t total = 0, rows = 0;

@@ -26,6 +26,7 @@
 #include "block.h"
 #include "datablock.h"
 #include "frame.h"
+#include "report.h"
 #include "textout.h"
 
 namespace zav {
@@ -38,18 +39,15 @@ int32_t TextLength(const char *p, int32_t size) {
 
 // Offset just after the n-th CR LF pair of text[0, len), or after the last
 // one when there are fewer (0 without any); *found = the pairs passed.
+// The text ends with its zero at or before `len` (the blocks were checked).
 int32_t AfterLineEnds(const char *text, int32_t len, int32_t n, int32_t *found) {
   int32_t at = 0, count = 0;
-  const char *p = text;
-  const char *end = text + len;
-  while (count < n && p < end) {
-    const char *lf = static_cast<const char *>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-    if (lf == nullptr) break;
-    if (lf > text && lf[-1] == '\r') {
-      ++count;
-      at = static_cast<int32_t>(lf + 1 - text);
-    }
-    p = lf + 1;
+  for (const char *p = text; count < n;) {
+    const char *cr = NextLineEnd(p);
+    if (cr == nullptr || cr + 2 > text + len) break;
+    ++count;
+    p = cr + 2;
+    at = static_cast<int32_t>(p - text);
   }
   *found = count;
   return at;
@@ -82,7 +80,10 @@ HGLOBAL InsertRowData(const char *lpDest, int32_t Dsize, const char *lpSour,
   }
 
   GlobalBlock work = GlobalBlock::Alloc(static_cast<uint32_t>(Dsize));
-  if (!work) return 0;
+  if (!work) {
+    ReportStatus(ZAV_NO_MEMORY);  // the export shows no message here
+    return 0;
+  }
   TextOut out(work.Lock(), Dsize - 1);
   out.Put(lpDest, cut);
   out.Put(lpSour + row_start, row_len);
@@ -174,7 +175,10 @@ int32_t ZavInsertRow_C(char *lpDest, int32_t Dsize, int32_t Drow, char *lpSour,
     NoFitMsg();
     return 0;
   }
-  if (Drow < 1 || Srow < 1) return 0;
+  if (Drow < 1 || Srow < 1) {
+    ReportStatus(ZAV_BAD_POSITION);
+    return 0;
+  }
   bool no_fit = false;
   const HGLOBAL work = InsertRowData(lpDest, Dsize, lpSour, Ssize, Drow, Srow, &no_fit);
   if (work == 0) {
@@ -192,7 +196,10 @@ int32_t InsertColumn(char *lpDest, int32_t Dsize, const char *lpSour, int32_t Ss
   WaitCursor wait;
   if (!ValidBlock(lpDest, Dsize) || !ValidBlock(lpSour, Ssize)) return 0;
   FilterInit(Sep);
-  if (Dcol < 1) return -1;
+  if (Dcol < 1) {
+    ReportStatus(ZAV_BAD_POSITION);
+    return -1;
+  }
   if (!CheckEndOfFile(lpDest, Dsize) ||
       (lpRepair != nullptr && !CheckEndOfFile(lpRepair, Ssize))) {
     NoFitMsg();

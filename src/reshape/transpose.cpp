@@ -118,7 +118,8 @@ int32_t ZavMatrixTranspose_C(char *lpData, int32_t size, const char *lpSep) {
     case InvertResult::kNoFit:
       NoFitMsg();
       return 0;
-    case InvertResult::kNoMemory:  // the block stays as it was
+    case InvertResult::kNoMemory:  // the block stays as it was: nothing was done
+      return 0;
     case InvertResult::kDone:
       return 1;
   }

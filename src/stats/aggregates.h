@@ -11,6 +11,16 @@ enum class Aggregate { kSum, kAverage, kMax, kMin };
 // 1 when the rectangle is acceptable, else 0 after its message.
 int16_t CheckRowCol(int32_t SRow, int32_t SCol, int32_t ERow, int32_t ECol);
 
+// Everything the four aggregates read, from one pass: the cells that count,
+// their sum and average, and the first value replaced only by a strictly
+// greater (max) or smaller (min) one. All 0.0 when no cell counts.
+struct RangeStats {
+  int64_t count = 0;
+  double sum = 0.0, average = 0.0, min = 0.0, max = 0.0;
+};
+RangeStats GetStats(const char *lpData, int32_t SRow, int32_t SCol, int32_t ERow,
+                    int32_t ECol);
+
 // The worker over the cells of the block (rows and columns of 0 mean all).
 double GetAggregate(Aggregate kind, const char *lpData, int32_t SRow, int32_t SCol,
                     int32_t ERow, int32_t ECol);

@@ -9,7 +9,8 @@
 //   AGShow(3, 0x5005, 0)
 //
 // Extra exports, found by name, let a test read and clear the log and make
-// GSOpenServer or AGOpen fail. Built with STANDIN_WITHOUT_CLIPWRITE it lacks
+// any entry point fail (return -1); so does the environment variable
+// STANDIN_FAIL=ENTRY. Built with STANDIN_WITHOUT_CLIPWRITE it lacks
 // GSClipWrite, to prove that a component missing an entry point is refused.
 //
 // The values handed to AGAmp must stay valid until GSCloseWin: they are read
@@ -28,13 +29,7 @@
 #include <string_view>
 
 #include "gswdll.h"
-
-// On Windows the module definition recording_gsw.def lists the exports.
-#if defined(__GNUC__) && !defined(_WIN32)
-#define STANDIN_EXPORT extern "C" __attribute__((visibility("default")))
-#else
-#define STANDIN_EXPORT extern "C"
-#endif
+#include "standin_export.h"
 
 namespace {
 
@@ -105,7 +100,13 @@ void TouchValues() {
   g_sink = sum;
 }
 
-int16_t Result(const char *entry) { return g_fail == entry ? -1 : 0; }
+// The entry fails when a test asked for it, or when STANDIN_FAIL names it
+// (for a test that runs the stand-in in another program, such as zav).
+bool Failing(const char *entry) {
+  const char *env = std::getenv("STANDIN_FAIL");
+  return g_fail == entry || (env != nullptr && std::strcmp(env, entry) == 0);
+}
+int16_t Result(const char *entry) { return Failing(entry) ? -1 : 0; }
 
 }  // namespace
 
@@ -114,7 +115,7 @@ STANDIN_EXPORT void StandinClear() {
   g_log.clear();
   g_fail.clear();
 }
-// Makes `entry` (GSOpenServer or AGOpen) return -1 until StandinClear.
+// Makes `entry` (any entry point) return -1 until StandinClear.
 STANDIN_EXPORT void StandinFail(const char *entry) { g_fail = entry ? entry : ""; }
 
 int16_t GSWAPI GSOpenServer(const char *name, const char *mode) {
@@ -126,7 +127,7 @@ int16_t GSWAPI AGClr(int16_t count, const int16_t *colors) {
   const std::string list =
       List(colors != nullptr ? count : 0, [&](long k) { return std::to_string(colors[k]); });
   Line({"AGClr(", std::to_string(count), ", ", list, ")"});
-  return 0;
+  return Result("AGClr");
 }
 
 int16_t GSWAPI AGOpen(void) {
@@ -136,12 +137,12 @@ int16_t GSWAPI AGOpen(void) {
 
 int16_t GSWAPI AGClose(void) {
   Line({"AGClose()"});
-  return 0;
+  return Result("AGClose");
 }
 
 int16_t GSWAPI GSCloseServer(void) {
   Line({"GSCloseServer()"});
-  return 0;
+  return Result("GSCloseServer");
 }
 
 int16_t GSWAPI AGAmp(int16_t rows, int16_t cols, const double *values) {
@@ -150,22 +151,22 @@ int16_t GSWAPI AGAmp(int16_t rows, int16_t cols, const double *values) {
         ")"});
   g_values = values;
   g_value_count = values != nullptr ? n : 0;
-  return 0;
+  return Result("AGAmp");
 }
 
 int16_t GSWAPI AGLabels(int16_t count, const char *const *texts) {
   Line({"AGLabels(", std::to_string(count), ", ", Texts(count, texts), ")"});
-  return 0;
+  return Result("AGLabels");
 }
 
 int16_t GSWAPI AGLegend(int16_t count, const char *const *texts) {
   Line({"AGLegend(", std::to_string(count), ", ", Texts(count, texts), ")"});
-  return 0;
+  return Result("AGLegend");
 }
 
 int16_t GSWAPI AGReset(void) {
   Line({"AGReset()"});
-  return 0;
+  return Result("AGReset");
 }
 
 int16_t GSWAPI AGShow(int16_t kind, int16_t style, int16_t stats) {
@@ -173,27 +174,27 @@ int16_t GSWAPI AGShow(int16_t kind, int16_t style, int16_t stats) {
   std::snprintf(buf, sizeof buf, "AGShow(%d, 0x%04X, %d)", kind,
                 static_cast<unsigned>(static_cast<uint16_t>(style)), stats);
   Line({buf});
-  return 0;
+  return Result("AGShow");
 }
 
 int16_t GSWAPI AGTitleG(const char *title) {
   Line({"AGTitleG(", Text(title), ")"});
-  return 0;
+  return Result("AGTitleG");
 }
 
 int16_t GSWAPI AGTitleX(const char *title) {
   Line({"AGTitleX(", Text(title), ")"});
-  return 0;
+  return Result("AGTitleX");
 }
 
 int16_t GSWAPI AGTitleY(const char *title) {
   Line({"AGTitleY(", Text(title), ")"});
-  return 0;
+  return Result("AGTitleY");
 }
 
 int16_t GSWAPI AGDist(int16_t count, const double *positions) {
   Line({"AGDist(", std::to_string(count), ", ", Doubles(count, positions), ")"});
-  return 0;
+  return Result("AGDist");
 }
 
 int16_t GSWAPI GSOpenWin(double x, double y, double width, double height,
@@ -202,12 +203,12 @@ int16_t GSWAPI GSOpenWin(double x, double y, double width, double height,
   Line({"GSOpenWin(", Number(x), ", ", Number(y), ", ", Number(width), ", ", Number(height),
         ", ", Number(resolution), ", ", std::to_string(flags), ", ", std::to_string(mode),
         ", ", Text(name), ")"});
-  return kWindow;
+  return Failing("GSOpenWin") ? -1 : kWindow;
 }
 
 int16_t GSWAPI GSDataScale(void) {
   Line({"GSDataScale()"});
-  return 0;
+  return Result("GSDataScale");
 }
 
 int16_t GSWAPI GSCloseWin(int16_t window) {
@@ -215,7 +216,7 @@ int16_t GSWAPI GSCloseWin(int16_t window) {
   g_values = nullptr;
   g_value_count = 0;
   Line({"GSCloseWin(", std::to_string(window), ")"});
-  return 0;
+  return Result("GSCloseWin");
 }
 
 #ifndef STANDIN_WITHOUT_CLIPWRITE
@@ -241,6 +242,6 @@ int16_t GSWAPI GSClipWrite(double x0, double y0, double x1, double y1,
   Line({"GSClipWrite(", Number(x0), ", ", Number(y0), ", ", Number(x1), ", ", Number(y1), ", ",
         std::to_string(format), ", ", std::to_string(mode), ")"});
   WriteClipboard();
-  return 0;
+  return Result("GSClipWrite");
 }
 #endif

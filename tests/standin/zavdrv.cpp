@@ -22,13 +22,8 @@
 #include <mutex>
 #include <string>
 
+#include "standin_export.h"
 #include "zavlib.h"
-
-#if defined(__GNUC__)
-#define STANDIN_EXPORT extern "C" __attribute__((visibility("default")))
-#else
-#define STANDIN_EXPORT extern "C"
-#endif
 
 namespace {
 

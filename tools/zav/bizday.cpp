@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "cli.h"
-#include "zavlib.h"
+#include "zav.h"
 
 namespace zav::cli {
 
@@ -51,9 +51,9 @@ int BizDay(Args &args) {
   if (!Whole(words[0], 1, 7, &position)) return Fail("POSITION must be a whole number from 1 to 7");
   if (!Whole(words[1], 1, INT32_MAX, &days))
     return Fail("DAYS must be a whole number from 1 to 2147483647");
-  const int32_t day =
-      ZAVBIZTONORMALDAY_C(static_cast<int16_t>(position), static_cast<int32_t>(days));
-  if (day == 0) {
+  int32_t day = 0;
+  if (zav_business_day(static_cast<int32_t>(position), static_cast<int32_t>(days), &day) !=
+      ZAV_OK) {
     std::fprintf(stderr, "zav bizday: the calendar day lies beyond 2147483647\n");
     return 1;
   }

@@ -20,7 +20,7 @@
 
 #include "cli.h"
 #include "system.h"
-#include "zavlib.h"
+#include "zav.h"
 
 namespace zav::cli {
 
@@ -50,28 +50,25 @@ constexpr char kUsage[] =
     "  --title T, --xtitle T, --ytitle T\n"
     "                the chart title and the titles of the x and y axes\n"
     "  --colors L    comma-separated colour indices of the standard palette\n"
-    "  -t SEP        field separator: one character, or \\t (default TAB)\n"
+    "  -t SEP        field separator: one character, \\t or tab (default TAB)\n"
     "  --clipboard   draw onto the shared clipboard (ZAVLIB_CLIPBOARD_DIR, else\n"
     "                $XDG_RUNTIME_DIR/zavlib, else ~/.cache/zavlib) and leave it\n"
     "                there; -o is then optional\n"
     "  -o OUT        the picture to write\n";
 
-using SeriesFn = ZavSeriesChart;
-using PieFn = ZavPieChart;
-
 struct Kind {
   const char *name;
-  SeriesFn series;
-  PieFn pie;
+  zav_chart_kind kind;
+  bool pie;
 };
 
 constexpr Kind kKinds[] = {
-    {"pie", nullptr, ZAV2DPIECHART_C},     {"pie3d", nullptr, ZAV3DPIECHART_C},
-    {"bar", ZAV2DBARCHART_C, nullptr},     {"bar3d", ZAV3DBARCHART_C, nullptr},
-    {"gantt", ZAVGANTTCHART_C, nullptr},   {"line", ZAVLINECHART_C, nullptr},
-    {"log", ZAVLOGCHART_C, nullptr},       {"area", ZAVAREACHART_C, nullptr},
-    {"scatter", ZAVSCATTERCHART_C, nullptr}, {"polar", ZAVPOLARCHART_C, nullptr},
-    {"hlc", ZAVHLCCHART_C, nullptr},
+    {"pie", ZAV_CHART_PIE, true},        {"pie3d", ZAV_CHART_PIE_3D, true},
+    {"bar", ZAV_CHART_BAR, false},       {"bar3d", ZAV_CHART_BAR_3D, false},
+    {"gantt", ZAV_CHART_GANTT, false},   {"line", ZAV_CHART_LINE, false},
+    {"log", ZAV_CHART_LOG, false},       {"area", ZAV_CHART_AREA, false},
+    {"scatter", ZAV_CHART_SCATTER, false}, {"polar", ZAV_CHART_POLAR, false},
+    {"hlc", ZAV_CHART_HLC, false},
 };
 
 namespace fs = std::filesystem;
@@ -164,15 +161,16 @@ int RunChart(Args &args) {
   words.erase(words.begin());
   if (words.size() > 1) throw UsageError{"more than one FILE"};
   if (!range) throw UsageError{"missing --range"};
-  if (kind->pie != nullptr && (legend || style))
+  if (kind->pie && (legend || style))
     throw UsageError{"--legend and --style are not for pies"};
-  if (kind->pie == nullptr && percent) throw UsageError{"--percent is for pies only"};
+  if (!kind->pie && percent) throw UsageError{"--percent is for pies only"};
   if (!out && !shared) throw UsageError{"missing -o OUT"};
   const std::string picture = out ? PictureKind(*out) : "";
   const std::vector<int16_t> colors = colors_text ? ParseColors(*colors_text) : std::vector<int16_t>{};
   const int32_t bits = style ? ParseBits(*style) : 0;
 
-  const Table table = ReadTable(words.empty() ? "" : words[0]);
+  Table table = ReadTable(words.empty() ? "" : words[0]);
+  WarnIfRagged(table.text, SeparatorByte(sep));
   std::optional<PrivateFolder> own;
   fs::path clipboard;
   if (shared) {
@@ -183,35 +181,36 @@ int RunChart(Args &args) {
     SetEnvironment("ZAVLIB_CLIPBOARD_DIR", clipboard.string().c_str());
   }
 
-  std::vector<char> buffer = BufferFor(table.text, 2);  // room for the end repair
-  std::string range_text = *range;
-  const int16_t ncolor = static_cast<int16_t>(colors.size());
-  const int16_t *color_arr = colors.empty() ? nullptr : colors.data();
-  int32_t drawn;
-  int status;
-  {
-    Messages messages;
-    const auto size = static_cast<int32_t>(buffer.size());
-    if (kind->pie != nullptr)
-      drawn = kind->pie(buffer.data(), size, range_text.data(), labels.c_str(), percent ? 1 : 0,
-                        title.c_str(), xtitle.c_str(), ytitle.c_str(), ncolor, color_arr,
-                        sep.c_str());
-    else
-      drawn = kind->series(buffer.data(), size, range_text.data(), labels.c_str(),
-                           legend.value_or("").c_str(), bits, title.c_str(), xtitle.c_str(),
-                           ytitle.c_str(), ncolor, color_arr, sep.c_str());
-    status = messages.Report();
-  }
-  if (drawn == 0) {
-    if (status != 0) return status;
-    if (FILTERINITGSW() == 0) {
-      std::fprintf(stderr, "zav: the chart component GSWDLL.DLL (libgswdll.so) cannot be loaded\n");
-    } else {
-      FILTERGSWCLOSE();
-      std::fprintf(stderr, "zav: the range %s cannot be drawn\n", range_text.c_str());
-    }
+  zav_chart chart{};
+  chart.kind = kind->kind;
+  chart.range = range->c_str();
+  chart.label_column = labels.c_str();
+  const std::string legend_row = legend.value_or("");
+  chart.legend_row = legend_row.c_str();
+  chart.style = kind->pie ? (percent ? 1 : 0) : bits;
+  chart.title = title.c_str();
+  chart.x_title = xtitle.c_str();
+  chart.y_title = ytitle.c_str();
+  chart.colors = static_cast<int16_t>(colors.size());
+  chart.color = colors.empty() ? nullptr : colors.data();
+  const zav_options o = OptionsFor(sep);
+  std::string &buffer = table.text;
+  const size_t length = buffer.size();
+  buffer.resize(length + 3);  // room for the end repair
+  const zav_status status = zav_draw_chart(buffer.data(), length, buffer.size(), &chart, &o, nullptr);
+  if (status == ZAV_BAD_CHART_RANGE) {
+    std::string shown = *range;
+    for (char &c : shown) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    std::fprintf(stderr, "zav: the range %s cannot be drawn\n", shown.c_str());
     return 1;
   }
+  if (status == ZAV_COMPONENT) {
+    std::fprintf(stderr,
+                 "zav: the chart component GSWDLL.DLL (libgswdll.so) cannot be loaded or did "
+                 "not draw the chart\n");
+    return 1;
+  }
+  if (status != ZAV_OK) Fail(status);
   if (out) {
     const fs::path from = clipboard / ("clipboard." + picture);
     std::error_code ec;
@@ -222,7 +221,7 @@ int RunChart(Args &args) {
       return 1;
     }
   }
-  return status;
+  return 0;
 }
 
 const Registration kChart({"chart", "draw a range of cells as a chart (PNG or SVG)", kUsage,

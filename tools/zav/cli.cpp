@@ -6,24 +6,23 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <utility>
 
 #include "system.h"
-#include "zavlib.h"
+#include "zav.h"
 
 namespace zav::cli {
 
 namespace {
 
-constexpr char kNoFitText[] = "result does not fit in buffer";
-
 // The library takes a buffer of at most INT32_MAX bytes: the text, its zero
 // and room for the result. Larger inputs are refused before they are read.
 constexpr uint64_t kMaxText = static_cast<uint64_t>(INT32_MAX) - 1;
 
-UsageError TooLarge(const std::string &what) {
-  return UsageError{what + ": input of 2 GB or more; tables must be smaller than 2 GB"};
+InputError TooLarge(const std::string &what) {
+  return InputError{what + ": input of 2 GB or more; tables must be smaller than 2 GB"};
 }
 
 // Eight bytes at a time: the LF bytes of a word as its high bits.
@@ -82,7 +81,16 @@ std::optional<std::string> Args::Option(const char *name, const char *alias) {
   return std::nullopt;
 }
 
-std::string Args::Separator() { return Option("--sep", "-t").value_or(""); }
+std::string Args::Separator() {
+  const std::optional<std::string> sep = Option("--sep", "-t");
+  if (!sep) return "";
+  if (*sep == "\\t" || *sep == "tab") return "\t";
+  if (sep->size() != 1)
+    throw UsageError{"-t takes one character, \\t or tab, not '" + *sep + "'"};
+  if ((*sep)[0] == '\r' || (*sep)[0] == '\n' || (*sep)[0] == 0)
+    throw UsageError{"-t: a line end cannot separate fields"};
+  return *sep;
+}
 
 std::vector<std::string> Args::Positionals() {
   std::vector<std::string> out;
@@ -109,28 +117,33 @@ bool HasCrLf(const char *p, size_t n) {
   return false;
 }
 
-// The library's form of the input bytes: as they are when they hold CR LF,
-// else with a CR put before every LF. The string keeps room to spare so
-// that RunGrowing can give the library its buffer without moving the text.
-Table TableOf(const char *p, size_t n, const std::string &what) {
-  if (std::memchr(p, 0, n) != nullptr) throw UsageError{what + ": holds a zero byte"};
+// The library's form of the input bytes, made in place: as they are when
+// they hold CR LF, else with a CR put before every LF (the text moves back
+// from its end, one run between line feeds at a time).
+Table TableOf(std::string &&bytes, const std::string &what) {
+  const size_t n = bytes.size();
+  if (std::memchr(bytes.data(), 0, n) != nullptr)
+    throw InputError{what + ": holds a zero byte; not a text table"};
   Table t;
-  t.crlf = HasCrLf(p, n);
-  const size_t lfs = t.crlf ? 0 : CountLineFeeds(p, n);
+  t.crlf = HasCrLf(bytes.data(), n);
+  t.text = std::move(bytes);
+  if (t.crlf) return t;
+  const size_t lfs = CountLineFeeds(t.text.data(), n);
   if (n + lfs > kMaxText) throw TooLarge(what);
-  t.text.reserve(n + lfs + n / 8 + 4096);
-  PreferHugePages(t.text);
-  if (t.crlf) {
-    t.text.assign(p, n);
-    return t;
+  if (lfs == 0) return t;
+  t.text.resize(n + lfs);
+  char *d = t.text.data();
+  size_t src = n, dst = n + lfs;
+  while (src > 0) {
+    const char *found = FindLastByte(d, '\n', src);
+    const size_t from = found != nullptr ? static_cast<size_t>(found - d) + 1 : 0;
+    dst -= src - from;
+    std::memmove(d + dst, d + from, src - from);
+    if (found == nullptr) break;
+    d[--dst] = '\n';
+    d[--dst] = '\r';
+    src = from - 1;
   }
-  size_t start = 0;
-  for (const char *lf; (lf = static_cast<const char *>(std::memchr(p + start, '\n', n - start))) != nullptr;) {
-    const size_t at = static_cast<size_t>(lf - p);
-    t.text.append(p + start, at - start).append("\r\n", 2);
-    start = at + 1;
-  }
-  t.text.append(p + start, n - start);
   return t;
 }
 
@@ -139,33 +152,36 @@ Table TableOf(const char *p, size_t n, const std::string &what) {
 Table ReadTable(const std::string &path) {
   const bool from_stdin = path.empty() || path == "-";
   const std::string what = from_stdin ? std::string("standard input") : path;
-  if (!from_stdin) {
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(path, ec) &&
-        std::filesystem::file_size(path, ec) > kMaxText && !ec)
-      throw TooLarge(what);
-    const MappedFile mapped(path, kMaxText);
-    if (mapped.data() != nullptr) return TableOf(mapped.data(), mapped.size(), what);
+  // Files are read, not mapped: a file that another process truncates while
+  // zav reads it then gives a shorter table, never a crash.
+  InputFile file(from_stdin ? std::string() : path);
+  if (file.directory()) throw InputError{what + ": is a directory, not a table file"};
+  if (file.error() != 0) throw InputError{path + ": " + std::strerror(file.error())};
+  size_t expected = size_t{1} << 16;  // pipes and terminals: grows as they give
+  if (file.regular_size() >= 0) {
+    if (static_cast<uint64_t>(file.regular_size()) > kMaxText) throw TooLarge(what);
+    expected = static_cast<size_t>(file.regular_size()) + 1;  // the 1 shows the end
   }
-  FILE *f = from_stdin ? stdin : std::fopen(path.c_str(), "rb");
-  if (f == nullptr) throw UsageError{path + ": " + std::strerror(errno)};
-  std::string raw;
-  raw.resize(size_t{1} << 16);
-  size_t used = 0, n;
-  bool too_large = false;
-  while ((n = std::fread(raw.data() + used, 1, raw.size() - used, f)) > 0) {
-    used += n;
-    if (used > kMaxText) {
-      too_large = true;
-      break;
+  // Room for the CRs that LF rows take and for the library's results, so
+  // that neither moves the text.
+  std::string bytes;
+  bytes.reserve(expected + expected / 8 + 4096);
+  PreferHugePages(bytes);
+  bytes.resize(expected);
+  size_t used = 0;
+  for (;;) {
+    if (used == bytes.size()) {
+      if (used > kMaxText) throw TooLarge(what);
+      bytes.resize(std::min<size_t>(bytes.size() * 2, kMaxText + 1));
     }
-    if (used == raw.size()) raw.resize(std::min<size_t>(raw.size() * 2, kMaxText + 1));
+    const int64_t n = file.Read(bytes.data() + used, bytes.size() - used);
+    if (n == 0) break;
+    if (n < 0) throw InputError{what + ": read error: " + std::strerror(errno)};
+    used += static_cast<size_t>(n);
   }
-  const bool failed = std::ferror(f) != 0;
-  if (!from_stdin) std::fclose(f);
-  if (too_large) throw TooLarge(what);
-  if (failed) throw UsageError{what + ": read error"};
-  return TableOf(raw.data(), used, what);
+  if (used > kMaxText) throw TooLarge(what);
+  bytes.resize(used);
+  return TableOf(std::move(bytes), what);
 }
 
 void WriteText(const char *text, bool crlf) {
@@ -206,62 +222,58 @@ void ParseRange(const std::string &option, const std::string &text, int32_t *a, 
   *b = ParseNumber(option, text.substr(colon + 1));
 }
 
-int16_t Collect(void *ctx, const char *text, const char *caption, uint32_t) {
-  auto *m = static_cast<Messages *>(ctx);
-  m->texts_.push_back(caption != nullptr && std::strcmp(caption, "error") != 0
-                          ? std::string(caption) + ": " + text
-                          : std::string(text));
-  return 1;
+void Fail(zav_status status) { throw LibraryError{zav_status_text(status)}; }
+
+char SeparatorByte(const std::string &sep) { return sep.empty() ? '\t' : sep[0]; }
+
+zav_options OptionsFor(const std::string &sep) {
+  zav_options o{};
+  o.separator = SeparatorByte(sep);
+  o.threads = 1;
+  return o;
 }
 
-Messages::Messages() { ZavSetMessageHook(&Collect, this); }
-Messages::~Messages() { ZavSetMessageHook(nullptr, nullptr); }
-
-bool Messages::NoFit() const {
-  for (const std::string &t : texts_)
-    if (t == kNoFitText) return true;
-  return false;
-}
-
-int Messages::Report() const {
-  for (const std::string &t : texts_) std::fprintf(stderr, "zav: %s\n", t.c_str());
-  return texts_.empty() ? 0 : 1;
-}
-
-std::vector<char> BufferFor(const std::string &text, size_t room) {
-  std::vector<char> buffer(text.size() + 1 + room);
-  std::memcpy(buffer.data(), text.c_str(), text.size() + 1);
-  return buffer;
-}
-
-std::vector<char> RunGrowing(const std::string &text, size_t room, Messages &messages,
-                             const std::function<void(char *, int32_t)> &call) {
-  if (text.size() > kMaxText) throw TooLarge("table");
-  for (;;) {
-    if (text.size() + 1 + room > static_cast<size_t>(INT32_MAX))
-      room = static_cast<size_t>(INT32_MAX) - text.size() - 1;
-    std::vector<char> buffer = BufferFor(text, room);
-    messages.Clear();
-    call(buffer.data(), static_cast<int32_t>(buffer.size()));
-    if (!messages.NoFit() || buffer.size() >= static_cast<size_t>(INT32_MAX)) return buffer;
-    room = room * 2 + 4096;
-  }
-}
-
-std::string RunGrowing(std::string &&text, size_t room, Messages &messages,
-                       const std::function<void(char *, int32_t)> &call) {
+std::string RunTable(std::string &&text, size_t room, const TableCall &call) {
   if (text.size() > kMaxText) throw TooLarge("table");
   std::string buffer = std::move(text);
-  const size_t length = buffer.size();
+  size_t length = buffer.size();
+  size_t capacity = std::min(length + 1 + room, static_cast<size_t>(INT32_MAX));
   for (;;) {
-    if (length + 1 + room > static_cast<size_t>(INT32_MAX))
-      room = static_cast<size_t>(INT32_MAX) - length - 1;
-    buffer.resize(length + 1 + room);  // new bytes are zero
-    messages.Clear();
-    call(buffer.data(), static_cast<int32_t>(buffer.size()));
-    if (!messages.NoFit() || buffer.size() >= static_cast<size_t>(INT32_MAX)) return buffer;
-    room = room * 2 + 4096;
+    buffer.resize(capacity);  // new bytes are zero
+    zav_result result{};
+    const zav_status status = call(buffer.data(), length, capacity, &result);
+    if (status == ZAV_OK) {
+      buffer.resize(result.length);
+      return buffer;
+    }
+    // The table is as it was, its end repaired at most: run it again with
+    // the room the result needs.
+    if (status != ZAV_NO_FIT || result.needed <= capacity) Fail(status);
+    length = result.length;
+    capacity = result.needed;
   }
+}
+
+void WarnIfRagged(const std::string &text, char sep) {
+  const zav_options o = OptionsFor(std::string(1, sep));
+  zav_shape shape{};
+  if (zav_table_shape(text.data(), text.size(), &o, &shape) != ZAV_OK || shape.ragged_rows == 0)
+    return;
+  const int32_t odd = shape.ragged_rows, first = shape.columns;
+  std::fprintf(stderr,
+               "zav: warning: %d row%s (the first is row %d) %s not the first row's %d "
+               "field%s; cells are read as if every row had %d\n",
+               odd, odd == 1 ? "" : "s", shape.first_ragged_row, odd == 1 ? "has" : "have", first,
+               first == 1 ? "" : "s", first);
+}
+
+std::string TakeHeader(std::string &text, bool header) {
+  if (!header) return "";
+  const size_t eol = text.find("\r\n");
+  const size_t cut = eol == std::string::npos ? text.size() : eol + 2;
+  std::string head = text.substr(0, cut);
+  text.erase(0, cut);
+  return head;
 }
 
 }  // namespace zav::cli

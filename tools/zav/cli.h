@@ -1,10 +1,11 @@
 // What every zav command shares: argument parsing, reading a table file,
-// running a library call with room to grow, and the library's messages.
+// running a library call with room to grow, and the library's statuses.
 //
 // Tables are read whole. A file whose text holds CR LF is passed as it is;
 // otherwise every LF becomes CR LF for the library, and the output goes back
-// to LF. Every message the library shows is printed as "zav: TEXT" on
-// standard error and makes the command exit with status 1.
+// to LF. A failure of the library is printed as "zav: TEXT" on standard
+// error (the text of its status) and makes the command exit with status 1;
+// warnings ("zav: warning: ...") leave the status as it is.
 #ifndef ZAV_TOOLS_CLI_H
 #define ZAV_TOOLS_CLI_H
 
@@ -13,6 +14,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "zav.h"
 
 namespace zav::cli {
 
@@ -47,9 +50,16 @@ class Args {
   std::vector<std::string> words_;
 };
 
-// Thrown for bad usage, or input that cannot be read or is 2 GB or more;
-// main prints it and exits 2.
+// Thrown for bad usage; main prints it with the command's usage text and
+// exits 2.
 struct UsageError {
+  std::string text;
+};
+
+// Thrown for input that cannot be read (missing, a directory, unreadable,
+// a zero byte, 2 GB or more, changed while read); main prints the one line
+// and exits 2.
+struct InputError {
   std::string text;
 };
 
@@ -70,36 +80,31 @@ void ParseRange(const std::string &option, const std::string &text, int32_t *a,
                 int32_t *b);
 int32_t ParseNumber(const std::string &option, const std::string &text);
 
-// Collects the library's messages for the life of the object.
-class Messages {
- public:
-  Messages();
-  ~Messages();
-  bool NoFit() const;  // "result does not fit in buffer" was among them
-  void Clear() { texts_.clear(); }
-  // Prints every message and returns the exit status: 0 with none, else 1.
-  int Report() const;
-
- private:
-  std::vector<std::string> texts_;
-  friend int16_t Collect(void *, const char *, const char *, uint32_t);
+// The table operations go through the modern API (zav.h): a failure is a
+// status, printed as "zav: TEXT" with exit status 1 (LibraryError).
+struct LibraryError {
+  std::string text;
 };
+[[noreturn]] void Fail(zav_status status);
 
-// A buffer that holds `text` and its zero with `room` bytes to spare.
-std::vector<char> BufferFor(const std::string &text, size_t room);
+// The options of a call with the separator text of Args::Separator.
+zav_options OptionsFor(const std::string &sep);
+// The separator byte of that text.
+char SeparatorByte(const std::string &sep);
 
-// Runs `call(buffer, size)` on a fresh copy of `text`, doubling the spare
-// room each time the library reports that its result did not fit. Returns
-// the buffer of the last run; messages of a retried run are dropped.
-std::vector<char> RunGrowing(const std::string &text, size_t room, Messages &messages,
-                             const std::function<void(char *, int32_t)> &call);
-// The same without a second copy of a big table: `text` itself becomes the
-// buffer (its zero and `room` spare bytes appended) and is returned. A retry
-// goes on in the same buffer, enlarged, since a result that does not fit
-// leaves the table as it was (apart from the end repair, which the next run
-// repeats to the same effect).
-std::string RunGrowing(std::string &&text, size_t room, Messages &messages,
-                       const std::function<void(char *, int32_t)> &call);
+// Runs `call(table, length, capacity, result)` with `text` itself as the
+// table, `room` bytes to spare; a result that does not fit is tried again
+// with the capacity the library says it needs. Returns the result text.
+// Any other failure throws LibraryError.
+using TableCall = std::function<zav_status(char *, size_t, size_t, zav_result *)>;
+std::string RunTable(std::string &&text, size_t room, const TableCall &call);
+
+// Warns on standard error when rows have more or fewer fields than the
+// first: the library addresses cells as if every row had the first row's.
+void WarnIfRagged(const std::string &text, char sep);
+
+// Splits off the first row (with its line end) when `header` is set.
+std::string TakeHeader(std::string &text, bool header);
 
 }  // namespace zav::cli
 

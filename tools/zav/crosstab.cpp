@@ -2,14 +2,14 @@
 #include <cstdio>
 
 #include "cli.h"
-#include "zavlib.h"
+#include "zav.h"
 
 namespace zav::cli {
 
 namespace {
 
 constexpr char kUsage[] =
-    "usage: zav crosstab --row C --title C --value C [--rows \"a;b\"]\n"
+    "usage: zav crosstab --row C --title C --value C [--rows \"a;b\"] [--header]\n"
     "                    [--titles \"x;y\"] [-t SEP] [FILE]\n"
     "\n"
     "Prints a cross table of the rows of FILE: the distinct texts of column\n"
@@ -25,7 +25,8 @@ constexpr char kUsage[] =
     "  --row C, --title C, --value C   1-based column numbers\n"
     "  --rows \"a;b\"     only these headings, in this order\n"
     "  --titles \"x;y\"   only these titles, in this order\n"
-    "  -t SEP           field separator: one character, or \\t (default TAB)\n";
+    "  --header         the first row is a header: it is left out\n"
+    "  -t SEP           field separator: one character, \\t or tab (default TAB)\n";
 
 int16_t Column(Args &args, const char *name) {
   const auto text = args.Option(name);
@@ -41,25 +42,30 @@ int CrossTab(Args &args) {
   const int16_t value = Column(args, "--value");
   const std::string rows = args.Option("--rows").value_or("");
   const std::string titles = args.Option("--titles").value_or("");
+  const bool header = args.Flag("--header");
   const std::string sep = args.Separator();
   const std::vector<std::string> files = args.Positionals();
   if (files.size() > 1) throw UsageError{"more than one FILE"};
-  const Table table = ReadTable(files.empty() ? "" : files[0]);
-  Messages messages;
-  uint16_t handle = 0;
-  const std::vector<char> out =
-      RunGrowing(table.text, table.text.size() + 4096, messages, [&](char *buffer, int32_t size) {
-        handle = ZAVCROSSTAB_C(buffer, size, row, rows.c_str(), title, titles.c_str(), value,
-                               sep.c_str());
+  Table table = ReadTable(files.empty() ? "" : files[0]);
+  WarnIfRagged(table.text, SeparatorByte(sep));
+  TakeHeader(table.text, header);
+  const zav_options o = OptionsFor(sep);
+  // The title line is at most as long as the table.
+  std::string title_line(table.text.size() + titles.size() + 8, '\0');
+  size_t title_length = 0;
+  const size_t room = table.text.size() + 4096;
+  const std::string out = RunTable(
+      std::move(table.text), room, [&](char *t, size_t length, size_t capacity, zav_result *r) {
+        return zav_crosstab(t, length, capacity, row, rows.c_str(), title, titles.c_str(), value,
+                            &o, title_line.data(), title_line.size(), &title_length, r);
       });
-  std::vector<char> title_line(1, 0);
-  if (handle != 0) {
-    title_line.resize(static_cast<size_t>(ZAVFILTERGETDATASIZE_C(handle)) + 1);
-    ZAVFILTERGETDATA_C(title_line.data(), static_cast<int32_t>(title_line.size()), handle);
-  }
-  if (const int status = messages.Report(); status != 0) return status;
-  WriteText(title_line.data(), table.crlf);
-  WriteText(out.data(), table.crlf);
+  title_line.resize(title_length);
+  // The line is handed over without leading spaces, as a fetched result.
+  title_line.erase(0, title_line.find_first_not_of(' ') == std::string::npos
+                          ? title_line.size()
+                          : title_line.find_first_not_of(' '));
+  WriteText(title_line, table.crlf);
+  WriteText(out, table.crlf);
   return 0;
 }
 

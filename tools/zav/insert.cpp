@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "cli.h"
-#include "zavlib.h"
+#include "zav.h"
 
 namespace zav::cli {
 
@@ -21,7 +21,7 @@ constexpr char kRowUsage[] =
     "options:\n"
     "  --at ROW     the target row the new row goes before\n"
     "  --from ROW   the source row to insert (default 1)\n"
-    "  -t SEP       field separator: one character, or \\t (default TAB)\n";
+    "  -t SEP       field separator: one character, \\t or tab (default TAB)\n";
 
 constexpr char kColUsage[] =
     "usage: zav insert-col TARGET SOURCE --at COL [--from COL] [-t SEP]\n"
@@ -36,7 +36,7 @@ constexpr char kColUsage[] =
     "options:\n"
     "  --at COL     the target column the new column goes before\n"
     "  --from COL   the source column to take (default 1)\n"
-    "  -t SEP       field separator: one character, or \\t (default TAB)\n";
+    "  -t SEP       field separator: one character, \\t or tab (default TAB)\n";
 
 constexpr char kConstUsage[] =
     "usage: zav const-col TARGET TEXT --at COL [-t SEP]\n"
@@ -48,7 +48,7 @@ constexpr char kConstUsage[] =
     "\n"
     "options:\n"
     "  --at COL     the target column the new column goes before\n"
-    "  -t SEP       field separator: one character, or \\t (default TAB)\n";
+    "  -t SEP       field separator: one character, \\t or tab (default TAB)\n";
 
 int32_t PositiveOption(Args &args, const char *name, bool required) {
   const std::optional<std::string> value = args.Option(name);
@@ -65,23 +65,10 @@ size_t Lines(const std::string &text) {
   return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
 }
 
-// Runs `call(target, size, source, source_size)` with room to grow in the
-// target and room for the source's end repair; prints the new target.
-int RunInsert(const Table &target, const std::string &source, size_t room,
-              const std::function<int32_t(char *, int32_t, char *, int32_t)> &call) {
-  Messages messages;
-  int32_t result = 0;
-  const std::vector<char> out =
-      RunGrowing(target.text, room, messages, [&](char *buffer, int32_t size) {
-        std::vector<char> src = BufferFor(source, 2);
-        result = call(buffer, size, src.data(), static_cast<int32_t>(src.size()));
-      });
-  if (const int status = messages.Report(); status != 0) return status;
-  if (result != 1) {
-    std::fprintf(stderr, "zav: nothing was inserted\n");
-    return 1;
-  }
-  WriteText(out.data(), target.crlf);
+// Runs `call` with room to grow in the target; prints the new target.
+int RunInsert(Table &target, size_t room, const TableCall &call) {
+  const std::string out = RunTable(std::move(target.text), room, call);
+  WriteText(out, target.crlf);
   return 0;
 }
 
@@ -101,9 +88,11 @@ int InsertRow(Args &args) {
   const std::string sep = args.Separator();
   Table target, source;
   TwoFiles(args, &target, &source);
-  return RunInsert(target, source.text, source.text.size() + 64,
-                   [&](char *d, int32_t dsize, char *s, int32_t ssize) {
-                     return ZAVINSERTROW_C(d, dsize, at, s, ssize, from, sep.c_str());
+  const zav_options o = OptionsFor(sep);
+  return RunInsert(target, source.text.size() + 64,
+                   [&](char *t, size_t length, size_t capacity, zav_result *r) {
+                     return zav_insert_row(t, length, capacity, at, source.text.data(),
+                                           source.text.size(), from, &o, r);
                    });
 }
 
@@ -113,9 +102,11 @@ int InsertCol(Args &args) {
   const std::string sep = args.Separator();
   Table target, source;
   TwoFiles(args, &target, &source);
-  return RunInsert(target, source.text, source.text.size() + Lines(target.text) + 64,
-                   [&](char *d, int32_t dsize, char *s, int32_t ssize) {
-                     return ZAVINSERTCOL_C(d, dsize, s, ssize, at, from, sep.c_str());
+  const zav_options o = OptionsFor(sep);
+  return RunInsert(target, source.text.size() + Lines(target.text) + 64,
+                   [&](char *t, size_t length, size_t capacity, zav_result *r) {
+                     return zav_insert_column(t, length, capacity, at, source.text.data(),
+                                              source.text.size(), from, &o, r);
                    });
 }
 
@@ -124,11 +115,13 @@ int ConstCol(Args &args) {
   const std::string sep = args.Separator();
   const std::vector<std::string> words = args.Positionals();
   if (words.size() != 2) throw UsageError{"expected TARGET and TEXT"};
-  const Table target = ReadTable(words[0]);
+  Table target = ReadTable(words[0]);
   const std::string &text = words[1];
-  return RunInsert(target, text, (text.size() + 1) * Lines(target.text) + 64,
-                   [&](char *d, int32_t dsize, char *s, int32_t ssize) {
-                     return ZAVINSERTCONSTCOL_C(d, dsize, s, ssize, at, 0, sep.c_str());
+  const zav_options o = OptionsFor(sep);
+  return RunInsert(target, (text.size() + 1) * Lines(target.text) + 64,
+                   [&](char *t, size_t length, size_t capacity, zav_result *r) {
+                     return zav_insert_constant_column(t, length, capacity, at, text.data(),
+                                                       text.size(), 0, &o, r);
                    });
 }
 

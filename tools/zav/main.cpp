@@ -1,4 +1,10 @@
 // zav: runs the library's table operations on files.
+//
+// Exit status: 0 done; 1 the library or the output failed (one line on
+// standard error: a message of the library, a full disk, a closed pipe);
+// 2 bad usage (the message and the command's usage text) or input that
+// cannot be read (one line).
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -8,6 +14,7 @@
 
 #include "cli.h"
 #include "system.h"
+#include "zav.h"
 
 namespace {
 
@@ -15,38 +22,90 @@ void PrintOverview(FILE *out) {
   std::fprintf(out, "usage: zav COMMAND [OPTIONS] [FILE]\n\ncommands:\n");
   for (const zav::cli::Command &c : zav::cli::Commands())
     std::fprintf(out, "  %-12s %s\n", c.name, c.summary);
-  std::fprintf(out, "\n'zav COMMAND --help' describes one command.\n");
+  std::fprintf(out,
+               "\n'zav help COMMAND' or 'zav COMMAND --help' describes one command;\n"
+               "'zav --version' prints the version.\n");
+}
+
+const zav::cli::Command *Find(const std::string &name) {
+  for (const zav::cli::Command &c : zav::cli::Commands())
+    if (name == c.name) return &c;
+  return nullptr;
+}
+
+// Standard output once everything is written: a write that failed (a full
+// disk, a closed pipe) ends the run with status 1, whatever it did before.
+int Finish(int status) {
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    const int e = errno;
+    std::fprintf(stderr, "zav: cannot write the output: %s\n",
+                 e != 0 ? std::strerror(e) : "write error");
+    return 1;
+  }
+  return status;
+}
+
+int Run(const zav::cli::Command &c, std::vector<std::string> words) {
+  zav::cli::Args args(c, std::move(words));
+  if (args.Flag("--help") || args.Flag("-h")) {
+    std::fputs(c.usage, stdout);
+    return 0;
+  }
+  try {
+    return c.run(args);
+  } catch (const zav::cli::UsageError &e) {
+    std::fprintf(stderr, "zav %s: %s\n\n%s", c.name, e.text.c_str(), c.usage);
+    return 2;
+  } catch (const zav::cli::LibraryError &e) {
+    std::fprintf(stderr, "zav: %s\n", e.text.c_str());
+    return 1;
+  } catch (const zav::cli::InputError &e) {
+    std::fprintf(stderr, "zav %s: %s\n", c.name, e.text.c_str());
+    return 2;
+  } catch (const std::bad_alloc &) {
+    std::fprintf(stderr, "zav: out of memory\n");
+    return 1;
+  } catch (const std::exception &e) {
+    std::fprintf(stderr, "zav: %s\n", e.what());
+    return 1;
+  }
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
   zav::cli::UseBinaryStdio();
-  if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-    PrintOverview(argc < 2 ? stderr : stdout);
-    return argc < 2 ? 2 : 0;
+  zav::cli::IgnoreClosedPipes();
+  if (argc < 2) {
+    PrintOverview(stderr);
+    return 2;
   }
-  for (const zav::cli::Command &c : zav::cli::Commands()) {
-    if (c.name != std::string(argv[1])) continue;
-    std::vector<std::string> words(argv + 2, argv + argc);
-    zav::cli::Args args(c, words);
-    if (args.Flag("--help") || args.Flag("-h")) {
-      std::fputs(c.usage, stdout);
-      return 0;
+  const std::string first = argv[1];
+  if (first == "--help" || first == "-h") {
+    PrintOverview(stdout);
+    return Finish(0);
+  }
+  if (first == "--version") {
+    std::printf("zav %s\n", zav_version());
+    return Finish(0);
+  }
+  if (first == "help") {
+    if (argc == 2) {
+      PrintOverview(stdout);
+      return Finish(0);
     }
-    try {
-      return c.run(args);
-    } catch (const zav::cli::UsageError &e) {
-      std::fprintf(stderr, "zav %s: %s\n\n%s", c.name, e.text.c_str(), c.usage);
+    const zav::cli::Command *c = Find(argv[2]);
+    if (c == nullptr || argc > 3) {
+      std::fprintf(stderr, "zav help: unknown command '%s'\n\n", argv[2]);
+      PrintOverview(stderr);
       return 2;
-    } catch (const std::bad_alloc &) {
-      std::fprintf(stderr, "zav: out of memory\n");
-      return 1;
-    } catch (const std::exception &e) {
-      std::fprintf(stderr, "zav: %s\n", e.what());
-      return 1;
     }
+    std::fputs(c->usage, stdout);
+    return Finish(0);
   }
+  if (const zav::cli::Command *c = Find(first))
+    return Finish(Run(*c, std::vector<std::string>(argv + 2, argv + argc)));
   std::fprintf(stderr, "zav: unknown command '%s'\n\n", argv[1]);
   PrintOverview(stderr);
   return 2;

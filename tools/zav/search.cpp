@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "cli.h"
-#include "zavlib.h"
+#include "zav.h"
 
 namespace zav::cli {
 
@@ -24,7 +24,7 @@ constexpr char kUsage[] =
     "  --case          compare case-sensitively (default: A-Z = a-z)\n"
     "  --part          TEXT may stand anywhere in the cell (default: the\n"
     "                  whole cell must equal TEXT)\n"
-    "  -t SEP          field separator: one character, or \\t (default TAB)\n";
+    "  -t SEP          field separator: one character, \\t or tab (default TAB)\n";
 
 int Search(Args &args) {
   int32_t row = 1, col = 1;
@@ -37,14 +37,17 @@ int Search(Args &args) {
   const std::vector<std::string> words = args.Positionals();
   if (words.empty()) throw UsageError{"missing TEXT"};
   if (words.size() > 2) throw UsageError{"more than one FILE"};
-  const Table table = ReadTable(words.size() > 1 ? words[1] : "");
-  Messages messages;
-  const std::vector<char> out =
-      RunGrowing(table.text, table.text.size() + 64, messages, [&](char *buffer, int32_t size) {
-        ZAVSEARCHSTRING_C(buffer, size, words[0].c_str(), row, col, option, sep.c_str());
-      });
-  if (const int status = messages.Report(); status != 0) return status;
-  WriteText(out.data(), table.crlf);
+  Table table = ReadTable(words.size() > 1 ? words[1] : "");
+  WarnIfRagged(table.text, SeparatorByte(sep));
+  const zav_options o = OptionsFor(sep);
+  const size_t room = table.text.size() + 64;
+  const std::string out = RunTable(std::move(table.text), room,
+                                   [&](char *t, size_t length, size_t capacity, zav_result *r) {
+                                     return zav_search(t, length, capacity, words[0].c_str(), row,
+                                                       col, static_cast<uint32_t>(option), &o,
+                                                       nullptr, r);
+                                   });
+  WriteText(out, table.crlf);
   return 0;
 }
 

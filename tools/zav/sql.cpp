@@ -1,12 +1,14 @@
 // zav sql: the SQL-like filter (where, order by, select, distinct) on a file.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "cli.h"
-#include "zavlib.h"
+#include "zav.h"
 
 namespace zav::cli {
 
@@ -33,7 +35,7 @@ constexpr char kUsage[] =
     "  --select LIST  output columns (default: all)\n"
     "  --where COND   row condition (default: every row)\n"
     "  --order KEY    sort key (default: input order)\n"
-    "  -t SEP         field separator: one character, or \\t (default TAB)\n"
+    "  -t SEP         field separator: one character, \\t or tab (default TAB)\n"
     "  --header       the first row is a header: it is printed first, projected\n"
     "                 by LIST, and takes no part in the filter\n";
 
@@ -61,6 +63,124 @@ void WriteResult(std::string &text, bool crlf) {
   std::fwrite(p, 1, w, stdout);
 }
 
+std::string Trimmed(const std::string &s) {
+  const size_t a = s.find_first_not_of(' ');
+  if (a == std::string::npos) return "";
+  return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
+bool IsColumnNumber(const std::string &s) {
+  if (s.empty() || s.size() > 9) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return std::stol(s) > 0;
+}
+
+bool Is(const std::string &word, const char *keyword) { return strcasecmp(word.c_str(), keyword) == 0; }
+
+// The clause texts are checked before the library reads them: a text that
+// its grammar would read as no clause, or as a column that is not a number,
+// is refused here with what was expected. The library reads such texts as
+// it always has.
+void CheckWhere(const std::string &where) {
+  if (Trimmed(where).empty()) return;
+  const size_t op = where.find_first_of("<>=");
+  const char *expected = "expected COL OP VALUE, a column number, one of = > < >= <= <> and a value, e.g. \"4>500\" or \"2='Paris'\"";
+  if (op == std::string::npos || op + 1 == where.size())
+    throw UsageError{"--where \"" + where + "\": " + expected};
+  const std::string column = Trimmed(where.substr(0, op));
+  if (!IsColumnNumber(column))
+    throw UsageError{"--where \"" + where + "\": the column must be a number (1 for the first), not \"" + column + "\"; " + expected};
+  const size_t value_at = op + (where[op + 1] == '=' || where[op + 1] == '>' ? 2 : 1);
+  const std::string value = Trimmed(where.substr(value_at));
+  if (!value.empty() && (value[0] == '\'' || value.back() == '\'') &&
+      (value.size() < 2 || value[0] != '\'' || value.back() != '\''))
+    throw UsageError{"--where \"" + where + "\": a text value needs a quote at both ends, e.g. \"2='Paris'\""};
+}
+
+// Returns the key column and whether the key is numeric.
+std::pair<int32_t, bool> CheckOrder(const std::string &order) {
+  const std::string key = Trimmed(order);
+  if (key.empty()) return {0, false};
+  const char *expected = "expected COL [desc] [integer|float|numeric], e.g. \"5 desc float\"";
+  if (key.find(',') != std::string::npos)
+    throw UsageError{"--order \"" + order + "\": only one key is read; " + expected};
+  std::vector<std::string> words;
+  for (size_t i = 0; i < key.size();) {
+    while (i < key.size() && key[i] == ' ') ++i;
+    const size_t start = i;
+    while (i < key.size() && key[i] != ' ') ++i;
+    if (i > start) words.push_back(key.substr(start, i - start));
+  }
+  // A word beyond the library's limit is the library's to report.
+  for (const std::string &w : words)
+    if (w.size() > 299) return {0, false};
+  if (!IsColumnNumber(words[0]))
+    throw UsageError{"--order \"" + order + "\": the column must be a number (1 for the first), not \"" + words[0] + "\"; " + expected};
+  const auto type = [](const std::string &w) { return Is(w, "integer") || Is(w, "float") || Is(w, "numeric"); };
+  bool numeric = false;
+  if (words.size() == 2) {
+    if (!Is(words[1], "desc") && !type(words[1]))
+      throw UsageError{"--order \"" + order + "\": \"" + words[1] + "\" is none of desc, integer, float, numeric; " + expected};
+    numeric = type(words[1]);
+  } else if (words.size() == 3) {
+    if (!Is(words[1], "desc") || !type(words[2]))
+      throw UsageError{"--order \"" + order + "\": " + expected};
+    numeric = true;
+  } else if (words.size() > 3) {
+    throw UsageError{"--order \"" + order + "\": " + expected};
+  }
+  return {static_cast<int32_t>(std::stol(words[0])), numeric};
+}
+
+void CheckSelect(const std::string &select) {
+  std::string list = Trimmed(select);
+  const size_t blank = list.find_first_of(" \t");
+  if (Is(list, "distinct")) return;
+  if (blank != std::string::npos && Is(list.substr(0, blank), "distinct"))
+    list = Trimmed(list.substr(blank + 1));
+  if (list.empty() || list[0] == '*') {
+    if (list.size() > 1) throw UsageError{"--select \"" + select + "\": * stands alone"};
+    return;
+  }
+  for (size_t start = 0;;) {
+    const size_t comma = list.find(',', start);
+    const std::string item = Trimmed(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (!IsColumnNumber(item))
+      throw UsageError{"--select \"" + select + "\": expected [distinct] * or column numbers joined by commas, e.g. \"3,1,5\", not \"" + item + "\""};
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+}
+
+// A numeric key of value 0, empty or no number compares equal to every key
+// and keeps its place: worth a warning.
+void WarnZeroKeys(const std::string &text, char sep, int32_t col) {
+  size_t zero = 0;
+  for (size_t row = 0; row < text.size();) {
+    size_t end = text.find("\r\n", row);
+    if (end == std::string::npos) end = text.size();
+    size_t at = row;
+    for (int32_t c = 1; c < col && at < end; ++c) {
+      const size_t next = text.find(sep, at);
+      at = next == std::string::npos || next >= end ? end + 1 : next + 1;
+    }
+    if (at <= end) {
+      const size_t stop = std::min(text.find(sep, at), end);
+      const std::string cell = text.substr(at, stop - at);
+      char *rest = nullptr;
+      const double v = std::strtod(cell.c_str(), &rest);
+      if (rest == cell.c_str() || v == 0.0) ++zero;
+    }
+    row = end + 2;
+  }
+  if (zero > 0)
+    std::fprintf(stderr,
+                 "zav: warning: %zu key%s of column %d %s 0, empty or not a number: such keys "
+                 "compare equal to every key and keep their places\n",
+                 zero, zero == 1 ? "" : "s", col, zero == 1 ? "is" : "are");
+}
+
 int Sql(Args &args) {
   const std::string select = args.Option("--select").value_or("");
   const std::string where = args.Option("--where").value_or("");
@@ -69,29 +189,25 @@ int Sql(Args &args) {
   const std::string sep = args.Separator();
   const std::vector<std::string> files = args.Positionals();
   if (files.size() > 1) throw UsageError{"more than one FILE"};
+  CheckWhere(where);
+  CheckSelect(select);
+  const auto [key, numeric] = CheckOrder(order);
   Table table = ReadTable(files.empty() ? "" : files[0]);
+  WarnIfRagged(table.text, SeparatorByte(sep));
+  std::string head = TakeHeader(table.text, header);
+  if (numeric) WarnZeroKeys(table.text, SeparatorByte(sep), key);
 
-  std::string head;
-  if (header) {
-    const size_t eol = table.text.find("\r\n");
-    const size_t cut = eol == std::string::npos ? table.text.size() : eol + 2;
-    head = table.text.substr(0, cut);
-    table.text.erase(0, cut);
-  }
-  Messages messages;
+  const zav_options o = OptionsFor(sep);
   auto filter = [&](std::string &&text, const char *where_text, const char *order_text) {
-    return RunGrowing(std::move(text), 64, messages, [&](char *buffer, int32_t size) {
-      std::string key = order_text;  // the library trims it in place
-      ZAVSQLFILTER_C(buffer, size, select.c_str(), key.data(), where_text, sep.c_str(), "");
-    });
+    return RunTable(std::move(text), 64,
+                    [&](char *t, size_t length, size_t capacity, zav_result *r) {
+                      return zav_filter(t, length, capacity, select.c_str(), order_text,
+                                        where_text, &o, nullptr, r);
+                    });
   };
   std::string head_out;  // the header row, projected
-  if (header && !head.empty()) {
-    head_out = filter(std::move(head), "", "");
-    if (const int status = messages.Report(); status != 0) return status;
-  }
+  if (header && !head.empty()) head_out = filter(std::move(head), "", "");
   std::string out = filter(std::move(table.text), where.c_str(), order.c_str());
-  if (const int status = messages.Report(); status != 0) return status;
   if (!head_out.empty()) WriteResult(head_out, table.crlf);
   WriteResult(out, table.crlf);
   return 0;

@@ -1,57 +1,164 @@
-// zav sum | avg | max | min: one statistic over a rectangle of cells.
+// zav sum | avg | max | min | stats: statistics of the numbers in a
+// rectangle of cells, in one pass of the library.
 #include <cstdio>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "cli.h"
-#include "zavlib.h"
+#include "zav.h"
 
 namespace zav::cli {
 
 namespace {
 
 constexpr char kUsage[] =
-    "usage: zav sum|avg|max|min [--rows A:B] [--cols A:B] [-t SEP] [FILE]\n"
+    "usage: zav sum|avg|max|min [--rows A:B] [--cols A:B] [--header] [-t SEP] [FILE]\n"
+    "       zav stats [--rows A:B] [--cols A:B] [--per-column] [--header] [-t SEP] [FILE]\n"
     "\n"
-    "Prints the sum, average, maximum or minimum of the numbers in the\n"
-    "cells of rows A to B and columns A to B (1-based; 0:0, the default,\n"
-    "means all). A cell takes part when it begins with a number; empty and\n"
-    "non-numeric cells are left out. Reads standard input when FILE is - or\n"
+    "sum, avg, max and min print the sum, average, maximum or minimum of the\n"
+    "numbers in the cells of rows A to B and columns A to B (1-based; 0:0,\n"
+    "the default, means all). stats prints all of them and the count of the\n"
+    "numbers, one labelled line each, or with --per-column one line per\n"
+    "column of the range. A cell holds a number when its value is not 0 or\n"
+    "its text begins with 0; the value is read from the cell's leading\n"
+    "characters (\"12 kg\" is 12, \"2024-05-01\" is 2024). A range without a\n"
+    "number gives 0 and a warning. Reads standard input when FILE is - or\n"
     "absent.\n"
     "\n"
     "options:\n"
-    "  --rows A:B   first and last row (default 0:0, all rows)\n"
-    "  --cols A:B   first and last column (default 0:0, all columns)\n"
-    "  -t SEP       field separator: one character, or \\t (default TAB)\n";
+    "  --rows A:B     first and last row (default 0:0, all rows)\n"
+    "  --cols A:B     first and last column (default 0:0, all columns)\n"
+    "  --per-column   stats: one line per column: column, count, sum,\n"
+    "                 average, min, max\n"
+    "  --header       the first row is a header: it holds no numbers, and\n"
+    "                 --rows counts from the row after it; --per-column\n"
+    "                 labels the columns with it\n"
+    "  -t SEP         field separator: one character, \\t or tab (default TAB)\n";
 
-using AggregateFn = ZavAggregate;
+enum class Pick { kSum, kAverage, kMax, kMin, kAll };
 
-int RunAggregate(Args &args, AggregateFn fn) {
-  int32_t srow = 0, erow = 0, scol = 0, ecol = 0;
-  if (auto rows = args.Option("--rows")) ParseRange("--rows", *rows, &srow, &erow);
-  if (auto cols = args.Option("--cols")) ParseRange("--cols", *cols, &scol, &ecol);
-  const std::string sep = args.Separator();
+struct Request {
+  zav_rect range{0, 0, 0, 0};
+  bool per_column = false, header = false;
+  std::string sep;
+  Table table;
+  std::string head;
+};
+
+Request Read(Args &args, bool stats) {
+  Request r;
+  if (auto rows = args.Option("--rows")) ParseRange("--rows", *rows, &r.range.first_row, &r.range.last_row);
+  if (auto cols = args.Option("--cols")) ParseRange("--cols", *cols, &r.range.first_col, &r.range.last_col);
+  r.per_column = stats && args.Flag("--per-column");
+  r.header = args.Flag("--header");
+  r.sep = args.Separator();
   const std::vector<std::string> files = args.Positionals();
   if (files.size() > 1) throw UsageError{"more than one FILE"};
-  Table table = ReadTable(files.empty() ? "" : files[0]);
-  Messages messages;
-  const std::string out =
-      RunGrowing(std::move(table.text), 64, messages, [&](char *buffer, int32_t size) {
-        fn(buffer, size, srow, scol, erow, ecol, sep.c_str());
-      });
-  if (const int status = messages.Report(); status != 0) return status;
-  WriteText(out.data(), table.crlf);
+  r.table = ReadTable(files.empty() ? "" : files[0]);
+  WarnIfRagged(r.table.text, SeparatorByte(r.sep));
+  r.head = TakeHeader(r.table.text, r.header);
+  return r;
+}
+
+// Statistics of one rectangle; the table's text keeps its end repair.
+zav_stats_result Compute(Request &r, const zav_rect &range) {
+  const zav_options o = OptionsFor(r.sep);
+  zav_stats_result s{};
+  r.table.text = RunTable(std::move(r.table.text), 4,
+                          [&](char *t, size_t length, size_t capacity, zav_result *result) {
+                            return zav_stats(t, length, capacity, &range, &o, &s, result);
+                          });
+  return s;
+}
+
+void WarnNoNumber(const zav_stats_result &s, const char *where) {
+  if (s.count == 0)
+    std::fprintf(stderr, "zav: warning: no number in %s: the 0 printed is not a sum of numbers\n",
+                 where);
+}
+
+std::string Format(double v) {
+  char text[512];
+  std::snprintf(text, sizeof text, "%f", v);
+  return text;
+}
+
+// The fields of the header row, for the column labels.
+std::vector<std::string> HeaderFields(const std::string &head, char sep) {
+  std::vector<std::string> fields(1);
+  for (size_t i = 0; i < head.size(); ++i) {
+    if (head[i] == sep)
+      fields.emplace_back();
+    else if (head[i] == '\r' && i + 1 < head.size() && head[i + 1] == '\n')
+      break;
+    else
+      fields.back() += head[i];
+  }
+  return fields;
+}
+
+int Run(Args &args, Pick pick) {
+  Request r = Read(args, pick == Pick::kAll);
+  const char nl[] = "\r\n";  // WriteText gives the input's line ends
+  std::string out;
+  if (!r.per_column) {
+    const zav_stats_result s = Compute(r, r.range);
+    WarnNoNumber(s, "the range");
+    switch (pick) {
+      case Pick::kSum: out = Format(s.sum) + nl; break;
+      case Pick::kAverage: out = Format(s.average) + nl; break;
+      case Pick::kMax: out = Format(s.max) + nl; break;
+      case Pick::kMin: out = Format(s.min) + nl; break;
+      case Pick::kAll:
+        out = "count\t" + std::to_string(s.count) + nl + "sum\t" + Format(s.sum) + nl +
+              "average\t" + Format(s.average) + nl + "min\t" + Format(s.min) + nl + "max\t" +
+              Format(s.max) + nl;
+        break;
+    }
+  } else {
+    // The range's columns: its own, or every column of the first row.
+    zav_stats_result whole = Compute(r, r.range);  // checks the range once
+    (void)whole;
+    const char sep = SeparatorByte(r.sep);
+    int32_t first = r.range.first_col, last = r.range.last_col;
+    if (first == 0) {
+      first = 1;
+      last = 0;
+      const size_t eol = r.table.text.find("\r\n");
+      if (eol != std::string::npos) {
+        last = 1;
+        for (size_t i = 0; i < eol; ++i) last += r.table.text[i] == sep;
+      }
+    }
+    const std::vector<std::string> labels = HeaderFields(r.head, sep);
+    out = std::string("column\tcount\tsum\taverage\tmin\tmax") + nl;
+    for (int32_t c = first; c <= last; ++c) {
+      const zav_rect one{r.range.first_row, c, r.range.last_row, c};
+      const zav_stats_result s = Compute(r, one);
+      const std::string label =
+          r.header && static_cast<size_t>(c) <= labels.size() ? labels[c - 1] : std::to_string(c);
+      if (s.count == 0) WarnNoNumber(s, ("column " + label).c_str());
+      out += label + "\t" + std::to_string(s.count) + "\t" + Format(s.sum) + "\t" +
+             Format(s.average) + "\t" + Format(s.min) + "\t" + Format(s.max) + nl;
+    }
+  }
+  WriteText(out, r.table.crlf);
   return 0;
 }
 
-int Sum(Args &a) { return RunAggregate(a, ZAVGETSUM_C); }
-int Avg(Args &a) { return RunAggregate(a, ZAVGETAVERAGE_C); }
-int Max(Args &a) { return RunAggregate(a, ZAVGETMAX_C); }
-int Min(Args &a) { return RunAggregate(a, ZAVGETMIN_C); }
+int Sum(Args &a) { return Run(a, Pick::kSum); }
+int Avg(Args &a) { return Run(a, Pick::kAverage); }
+int Max(Args &a) { return Run(a, Pick::kMax); }
+int Min(Args &a) { return Run(a, Pick::kMin); }
+int Stats(Args &a) { return Run(a, Pick::kAll); }
 
 const Registration kSum({"sum", "sum of the numbers in a range of cells", kUsage, Sum});
 const Registration kAvg({"avg", "average of the numbers in a range of cells", kUsage, Avg});
 const Registration kMax({"max", "largest number in a range of cells", kUsage, Max});
 const Registration kMin({"min", "smallest number in a range of cells", kUsage, Min});
+const Registration kStats({"stats", "count, sum, average, minimum and maximum of a range",
+                           kUsage, Stats});
 
 }  // namespace
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "cli.h"
-#include "zavlib.h"
+#include "zav.h"
 
 namespace zav::cli {
 
@@ -28,7 +28,7 @@ constexpr char kUsage[] =
     "options:\n"
     "  --rows A:B   first and last row (default 0:0, all rows)\n"
     "  --cols A:B   first and last column (default 0:0, all columns)\n"
-    "  -t SEP       field separator: one character, or \\t (default TAB)\n";
+    "  -t SEP       field separator: one character, \\t or tab (default TAB)\n";
 
 int Template(Args &args) {
   int32_t srow = 0, erow = 0, scol = 0, ecol = 0;
@@ -39,18 +39,20 @@ int Template(Args &args) {
   if (words.empty()) throw UsageError{"missing MASK"};
   if (words.size() > 2) throw UsageError{"more than one FILE"};
   const std::string &mask = words[0];
-  const Table table = ReadTable(words.size() == 2 ? words[1] : "");
+  Table table = ReadTable(words.size() == 2 ? words[1] : "");
+  WarnIfRagged(table.text, SeparatorByte(sep));
   // The mask's literals may be added to every cell.
-  const char s = sep.empty() || sep == "\\t" ? '\t' : sep[0];
+  const char s = SeparatorByte(sep);
   const size_t cells = static_cast<size_t>(
       std::count_if(table.text.begin(), table.text.end(), [&](char c) { return c == s || c == '\n'; }));
-  Messages messages;
-  const std::vector<char> out = RunGrowing(
-      table.text, cells * mask.size() + 64, messages, [&](char *buffer, int32_t size) {
-        ZAVTEMPLATE_C(buffer, mask.c_str(), size, srow, scol, erow, ecol, sep.c_str());
-      });
-  if (const int status = messages.Report(); status != 0) return status;
-  WriteText(out.data(), table.crlf);
+  const zav_options o = OptionsFor(sep);
+  const zav_rect range{srow, scol, erow, ecol};
+  const std::string out = RunTable(std::move(table.text), cells * mask.size() + 64,
+                                   [&](char *t, size_t length, size_t capacity, zav_result *r) {
+                                     return zav_template(t, length, capacity, mask.c_str(), &range,
+                                                         &o, r);
+                                   });
+  WriteText(out, table.crlf);
   return 0;
 }
 

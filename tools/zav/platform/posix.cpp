@@ -1,30 +1,46 @@
-// The tool's system services on Linux: mmap, madvise, setenv, mkdtemp.
+// The tool's system services on Linux: read, madvise, setenv, SIGPIPE,
+// mkdtemp.
 #include <fcntl.h>
+#include <string.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 
 #include "system.h"
 
 namespace zav::cli {
 
-MappedFile::MappedFile(const std::string &path, uint64_t max_size) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-      static_cast<uint64_t>(st.st_size) <= max_size) {
-    void *p = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ,
-                   MAP_PRIVATE | MAP_POPULATE, fd, 0);
-    if (p != MAP_FAILED) data_ = static_cast<const char *>(p), size_ = static_cast<size_t>(st.st_size);
+InputFile::InputFile(const std::string &path) {
+  own_ = !path.empty();
+  fd_ = own_ ? open(path.c_str(), O_RDONLY | O_CLOEXEC) : 0;
+  if (fd_ < 0) {
+    error_ = errno;
+    return;
   }
-  close(fd);
+  struct stat st;
+  if (fstat(fd_, &st) == 0) {
+    directory_ = S_ISDIR(st.st_mode);
+    if (S_ISREG(st.st_mode)) regular_size_ = static_cast<int64_t>(st.st_size);
+  }
 }
 
-MappedFile::~MappedFile() {
-  if (data_ != nullptr) munmap(const_cast<char *>(data_), size_);
+InputFile::~InputFile() {
+  if (own_ && fd_ >= 0) close(fd_);
+}
+
+int64_t InputFile::Read(char *p, size_t n) {
+  for (;;) {
+    const ssize_t got = read(fd_, p, n);
+    if (got >= 0 || errno != EINTR) return static_cast<int64_t>(got);
+  }
+}
+
+const char *FindLastByte(const char *p, char c, size_t n) {
+  return static_cast<const char *>(memrchr(p, c, n));
 }
 
 void PreferHugePages(std::string &s) {
@@ -37,6 +53,8 @@ void PreferHugePages(std::string &s) {
 void SetEnvironment(const char *name, const char *value) { setenv(name, value, 1); }
 
 void UseBinaryStdio() {}  // there is no text mode
+
+void IgnoreClosedPipes() { std::signal(SIGPIPE, SIG_IGN); }
 
 std::string MakeTempFolder(const std::string &pattern) {
   std::string path = pattern;

@@ -1,0 +1,91 @@
+// The vector forms of the primitives of simd.h, written once over a vector
+// type: simd_sse2.cpp and simd_avx2.cpp instantiate them, each compiled for
+// its instruction set. Everything here stays local to the file that
+// includes it (an unnamed namespace), so no function built for AVX2 can
+// stand in for a plain one at link time.
+//
+// A traits type T gives: V, kWidth, Load, Splat, Eq, Or, And, Mask (one bit
+// per byte, low bit first) and Count (the bits set in a mask).
+#ifndef ZAV_CORE_SIMD_KERNELS_H
+#define ZAV_CORE_SIMD_KERNELS_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "simd.h"
+#include "simd_scalar.h"
+
+namespace zav::simd {
+namespace {
+
+template <class T>
+size_t CountPairsV(const unsigned char *p, size_t n, unsigned char a, unsigned char b) {
+  const typename T::V va = T::Splat(a), vb = T::Splat(b);
+  size_t count = 0, i = 0;
+  for (; i + T::kWidth <= n; i += T::kWidth)
+    count += T::Count(T::Mask(T::And(T::Eq(T::Load(p + i), va), T::Eq(T::Load(p + i + 1), vb))));
+  return count + scalar::CountPairs(p + i, n - i, a, b);
+}
+
+template <class T>
+size_t CountFieldEndsV(const unsigned char *p, size_t n, unsigned char sep, size_t *last) {
+  const typename T::V vsep = T::Splat(sep), vcr = T::Splat('\r'), vlf = T::Splat('\n');
+  size_t count = 0, i = 0;
+  for (; i + T::kWidth <= n; i += T::kWidth) {
+    const typename T::V v = T::Load(p + i);
+    const uint32_t m = T::Mask(
+        T::Or(T::Eq(v, vsep), T::And(T::Eq(v, vcr), T::Eq(T::Load(p + i + 1), vlf))));
+    if (m != 0) {
+      count += T::Count(m);
+      *last = i + static_cast<size_t>(31 - __builtin_clz(m));
+    }
+  }
+  size_t tail_last = 0;
+  const size_t tail = scalar::CountFieldEnds(p + i, n - i, sep, &tail_last);
+  if (tail != 0) *last = i + tail_last;
+  return count + tail;
+}
+
+template <class T>
+size_t NextFieldEndsV(const unsigned char *p, size_t n, unsigned char sep, size_t count,
+                      size_t *out) {
+  const typename T::V vsep = T::Splat(sep), vcr = T::Splat('\r'), vlf = T::Splat('\n');
+  size_t found = 0, i = 0;
+  if (count == 0) return 0;
+  for (; i + T::kWidth <= n; i += T::kWidth) {
+    const typename T::V v = T::Load(p + i);
+    for (uint32_t m = T::Mask(T::Or(T::Eq(v, vsep),
+                                    T::And(T::Eq(v, vcr), T::Eq(T::Load(p + i + 1), vlf))));
+         m != 0; m &= m - 1) {
+      out[found] = i + static_cast<size_t>(__builtin_ctz(m));
+      if (++found == count) return found;
+    }
+  }
+  const size_t more = scalar::NextFieldEnds(p + i, n - i, sep, count - found, out + found);
+  for (size_t j = found; j < found + more; ++j) out[j] += i;
+  return found + more;
+}
+
+template <class T>
+size_t FindPairV(const unsigned char *p, size_t from, size_t n, ByteKey k0, ByteKey k1,
+                 size_t d) {
+  const typename T::V f0 = T::Splat(k0.fold), v0 = T::Splat(k0.value);
+  const typename T::V f1 = T::Splat(k1.fold), v1 = T::Splat(k1.value);
+  size_t i = from;
+  for (; i + T::kWidth <= n; i += T::kWidth) {
+    const uint32_t m = T::Mask(T::And(T::Eq(T::Or(T::Load(p + i), f0), v0),
+                                      T::Eq(T::Or(T::Load(p + i + d), f1), v1)));
+    if (m != 0) return i + static_cast<size_t>(__builtin_ctz(m));
+  }
+  return i >= n ? n : scalar::FindPair(p, i, n, k0, k1, d);
+}
+
+template <class T>
+constexpr Ops OpsOf() {
+  return Ops{&CountPairsV<T>, &CountFieldEndsV<T>, &NextFieldEndsV<T>, &FindPairV<T>};
+}
+
+}  // namespace
+}  // namespace zav::simd
+
+#endif  // ZAV_CORE_SIMD_KERNELS_H

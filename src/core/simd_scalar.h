@@ -1,0 +1,36 @@
+// Inside the scanning layer of simd.h: the plain forms of its primitives
+// (which also finish the vector forms' last partial vector) and the table
+// of one form's entry points.
+#ifndef ZAV_CORE_SIMD_SCALAR_H
+#define ZAV_CORE_SIMD_SCALAR_H
+
+#include <cstddef>
+
+#include "simd.h"
+
+namespace zav::simd {
+
+namespace scalar {
+size_t CountPairs(const unsigned char *p, size_t n, unsigned char a, unsigned char b);
+size_t CountFieldEnds(const unsigned char *p, size_t n, unsigned char sep, size_t *last);
+size_t NextFieldEnds(const unsigned char *p, size_t n, unsigned char sep, size_t count,
+                     size_t *out);
+size_t FindPair(const unsigned char *p, size_t from, size_t n, ByteKey k0, ByteKey k1,
+                size_t d);
+}  // namespace scalar
+
+struct Ops {
+  size_t (*count_pairs)(const unsigned char *, size_t, unsigned char, unsigned char);
+  size_t (*count_field_ends)(const unsigned char *, size_t, unsigned char, size_t *);
+  size_t (*next_field_ends)(const unsigned char *, size_t, unsigned char, size_t, size_t *);
+  size_t (*find_pair)(const unsigned char *, size_t, size_t, ByteKey, ByteKey, size_t);
+};
+
+// The vector forms, each from its own file built for its instruction set;
+// only on x86 processors.
+const Ops &Sse2Ops();
+const Ops &Avx2Ops();
+
+}  // namespace zav::simd
+
+#endif  // ZAV_CORE_SIMD_SCALAR_H

@@ -1,0 +1,36 @@
+// What both frames share: the check of a modern call's table, the thread's
+// last status, and the version.
+#include "call.h"
+
+#include "zavlib.h"
+
+namespace zav {
+
+namespace {
+
+thread_local zav_status t_last_status = ZAV_OK;
+
+}  // namespace
+
+void SetLastStatus(zav_status status) { t_last_status = status; }
+
+zav_status OpenTable(char *table, size_t length, size_t capacity, const zav_options *options,
+                     int32_t *size) {
+  if (options != nullptr && options->flags != 0) return ZAV_BAD_ARGUMENT;
+  if (table == nullptr || length >= capacity || length >= static_cast<size_t>(INT32_MAX))
+    return ZAV_BAD_INPUT;
+  if (std::memchr(table, 0, length) != nullptr) return ZAV_BAD_INPUT;
+  table[length] = 0;
+  *size = capacity > static_cast<size_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(capacity);
+  return ZAV_OK;
+}
+
+}  // namespace zav
+
+extern "C" {
+
+int32_t ZavGetLastError(void) { return zav::t_last_status; }
+
+const char *zav_version(void) { return ZAV_VERSION_TEXT; }
+
+}  // extern "C"

@@ -1,0 +1,48 @@
+// The modern cross-tab (zav.h): the title line goes to the host's buffer,
+// not into a result handle, so the call shares nothing with other calls.
+#include <string>
+
+#include "call.h"
+#include "crosstab.h"
+#include "zav.h"
+
+extern "C" {
+
+zav_status zav_crosstab(char *table, size_t length, size_t capacity, int32_t heading_col,
+                        const char *headings, int32_t title_col, const char *titles,
+                        int32_t value_col, const zav_options *options, char *title,
+                        size_t title_capacity, size_t *title_length, zav_result *result) {
+  if (title == nullptr && title_capacity > 0) return ZAV_BAD_ARGUMENT;
+  // The columns are 16-bit in the cross-tab: larger numbers name no column.
+  const auto column = [](int32_t c) {
+    return static_cast<int16_t>(c < 0 || c > INT16_MAX ? 0 : c);
+  };
+  const zav::SeparatorText sep(options);
+  // The table as passed, to put back when the title line does not fit.
+  std::string original;
+  try {
+    if (table != nullptr && length < capacity) original.assign(table, length);
+  } catch (...) {
+    return ZAV_NO_MEMORY;
+  }
+  std::string line;
+  const zav_status status =
+      zav::ModernCall(table, length, capacity, options, result, [&](char *buffer, int32_t size) {
+        zav::GlobalBlock block = zav::CrossTab(buffer, size, column(heading_col), headings,
+                                               column(title_col), titles, column(value_col),
+                                               sep.text);
+        if (block) line = block.Lock();
+      });
+  if (status != ZAV_OK) return status;
+  if (title_length != nullptr) *title_length = line.size();
+  if (line.size() + 1 > title_capacity) {
+    std::memcpy(table, original.data(), original.size());
+    table[original.size()] = 0;
+    if (result != nullptr) result->length = original.size(), result->needed = 0;
+    return ZAV_NO_FIT;
+  }
+  std::memcpy(title, line.c_str(), line.size() + 1);
+  return ZAV_OK;
+}
+
+}  // extern "C"

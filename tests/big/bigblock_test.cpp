@@ -1,0 +1,227 @@
+// Blocks of about 1.9 GiB, near the 32-bit limit of `size` and of the
+// offsets and counts kept in the cell index: the aggregates, where and
+// select, the search and the cross-tab on such a block give exact results.
+// Each test needs 8 GiB of available memory and is skipped without it. They
+// run in the Release suite (ctest label "bigblock").
+//
+// Row i of the block (every field wide enough that the cell index, 32 bytes
+// per cell, stays below 2 GiB as well):
+//   h(i % 5) padded with '-' to 62 bytes, TAB,
+//   t(i % 3) padded with '.' to 62 bytes, TAB,
+//   the value: i when i % kEvery == 0, else empty, TAB,
+//   the digit i % 10, CR LF.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "testing.h"
+#include "zavlib.h"
+
+namespace {
+
+constexpr int64_t kTarget = int64_t{1900} << 20;  // bytes of rows
+constexpr int64_t kEvery = 1000003;
+constexpr int64_t kNeed = int64_t{8} << 30;
+
+int16_t Quiet(void *ctx, const char *, const char *, uint32_t) {
+  ++*static_cast<int *>(ctx);
+  return 1;
+}
+
+int64_t AvailableBytes() {
+  std::ifstream in("/proc/meminfo");
+  std::string key;
+  int64_t kb = 0;
+  std::string unit;
+  while (in >> key >> kb >> unit) {
+    if (key == "MemAvailable:") return kb * 1024;
+  }
+  return 0;
+}
+
+// `first`, the number, then `pad` up to `width` bytes.
+std::string Padded(char first, int64_t n, size_t width, char pad) {
+  std::string s(1, first);
+  s.append(std::to_string(n));
+  s.append(width - s.size(), pad);
+  return s;
+}
+std::string Head(int64_t i) { return Padded('h', i % 5, 62, '-'); }
+std::string Title(int64_t i) { return Padded('t', i % 3, 62, '.'); }
+std::string Value(int64_t i) { return i % kEvery == 0 ? std::to_string(i) : std::string(); }
+
+// The host's buffer: the rows, their zero and `spare` bytes.
+class BigBlock : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const int64_t avail = AvailableBytes();
+    if (avail < kNeed)
+      GTEST_SKIP() << "a block of 1.9 GiB needs 8 GiB of available memory; "
+                   << (avail >> 20) << " MiB are available";
+    ZavSetMessageHook(Quiet, &messages_);
+    live_ = zav::testing::LiveBlocks();
+  }
+  void TearDown() override {
+    ZavSetMessageHook(nullptr, nullptr);
+    if (!IsSkipped()) {
+      EXPECT_EQ(zav::testing::LiveBlocks(), live_);
+    }
+  }
+  // Fills the buffer; the rows end before kTarget bytes.
+  void Fill(size_t spare) {
+    buffer_.clear();
+    buffer_.shrink_to_fit();
+    buffer_.reserve(static_cast<size_t>(kTarget + 64) + spare);
+    rows_ = 0;
+    std::string row;
+    for (;;) {
+      row = Head(rows_);
+      row += '\t';
+      row += Title(rows_);
+      row += '\t';
+      row += Value(rows_);
+      row += '\t';
+      row += static_cast<char>('0' + rows_ % 10);
+      row += "\r\n";
+      if (static_cast<int64_t>(buffer_.size() + row.size()) > kTarget) break;
+      buffer_.insert(buffer_.end(), row.begin(), row.end());
+      ++rows_;
+    }
+    length_ = static_cast<int64_t>(buffer_.size());
+    buffer_.resize(buffer_.size() + 1 + spare, 0);
+  }
+  char *data() { return buffer_.data(); }
+  int32_t size() const { return static_cast<int32_t>(buffer_.size()); }
+
+  std::vector<char> buffer_;
+  int64_t rows_ = 0, length_ = 0;
+  int messages_ = 0;
+  int live_ = 0;
+};
+
+TEST_F(BigBlock, Aggregates) {
+  Fill(64);
+  int64_t sum = 0;
+  for (int64_t i = 0; i < rows_; ++i) sum += i % 10;
+  // Cells of value 0 whose text is "0" count too: every row counts.
+  const std::string table(data(), static_cast<size_t>(length_));
+  using Fn = double (*)(char *, int32_t, int32_t, int32_t, int32_t, int32_t, const char *);
+  const struct {
+    Fn fn;
+    double want;
+  } cases[] = {{ZAVGETSUM_C, static_cast<double>(sum)},
+               {ZAVGETMAX_C, 9.0},
+               {ZAVGETMIN_C, 0.0},
+               {ZAVGETAVERAGE_C, static_cast<double>(sum) / static_cast<double>(rows_)}};
+  for (const auto &c : cases) {
+    if (&c != cases) std::memcpy(data(), table.data(), table.size() + 1);
+    EXPECT_DOUBLE_EQ(c.fn(data(), size(), 0, 4, 0, 4, ""), c.want);
+    char want[64];
+    std::snprintf(want, sizeof want, "%f\r\n", c.want);
+    EXPECT_STREQ(data(), want);
+  }
+  // A rectangle that ends at the last row, by its number.
+  std::memcpy(data(), table.data(), table.size() + 1);
+  const int32_t last = static_cast<int32_t>(rows_);
+  EXPECT_DOUBLE_EQ(ZAVGETMAX_C(data(), size(), last - 1, 3, last, 4, ""),
+                   std::max<double>((rows_ - 1) % 10, (rows_ - 2) % 10));
+  EXPECT_EQ(messages_, 0);
+}
+
+TEST_F(BigBlock, WhereAndSelect) {
+  Fill(0);
+  std::string want;
+  int64_t kept = 0;
+  for (int64_t i = 0; i < rows_; ++i)
+    if (i % 10 == 7) {
+      want.append("7\t").append(Value(i)).append("\t").append(Head(i)).append("\r\n");
+      ++kept;
+    }
+  char order[] = "";
+  EXPECT_EQ(ZAVSQLFILTER_C(data(), size(), "4,3,1", order, "4 = 7", "", ""), 3);
+  EXPECT_EQ(std::strlen(data()), want.size());
+  EXPECT_TRUE(std::string(data()) == want) << "kept " << kept << " rows";
+  EXPECT_EQ(messages_, 0);
+}
+
+TEST_F(BigBlock, Search) {
+  Fill(1 << 20);
+  // Each value is a number that no other cell holds whole: one hit each.
+  std::string want;
+  int64_t hits = 0;
+  for (int64_t i = 0; i < rows_; i += kEvery) {
+    if (i == 0) continue;
+    want.append(std::to_string(i + 1)).append("\t3\r\n");
+    ++hits;
+  }
+  const int64_t last = (rows_ - 1) / kEvery * kEvery;
+  ASSERT_GT(last, 0);
+  // Whole-cell search for the last value: found in its row only.
+  const std::string text = std::to_string(last);
+  EXPECT_EQ(ZAVSEARCHSTRING_C(data(), size(), text.c_str(), 1, 1, 0, ""), 1);
+  EXPECT_EQ(std::string(data()), std::to_string(last + 1) + "\t3\r\n");
+  // Every value, by a text in every value cell and nowhere else: the
+  // column 3 cells from row 2 on that are not empty. Column order visits
+  // column 3 after columns 1 and 2.
+  Fill(1 << 20);
+  EXPECT_EQ(ZAVSEARCHSTRING_C(data(), size(), "", 2, 3, 1 | 4, ""), hits + rows_ - 1);
+  EXPECT_EQ(messages_, 0);
+}
+
+TEST_F(BigBlock, CrossTab) {
+  Fill(64);
+  // Headings h0..h4 and titles t0..t2 in order of first occurrence; values
+  // newest first.
+  std::vector<std::vector<std::string>> cell(5, std::vector<std::string>(3));
+  for (int64_t i = 0; i < rows_; ++i) {
+    const std::string v = Value(i);
+    if (v.empty()) continue;
+    std::string &c = cell[static_cast<size_t>(i % 5)][static_cast<size_t>(i % 3)];
+    c = c.empty() ? v : std::string(v).append(",").append(c);
+  }
+  std::string body;
+  for (int h = 0; h < 5; ++h) {
+    body += Head(h);
+    for (int t = 0; t < 3; ++t) body.append("\t").append(cell[static_cast<size_t>(h)][static_cast<size_t>(t)]);
+    body += "\t\r\n";
+  }
+  const uint16_t handle = ZAVCROSSTAB_C(data(), size(), 1, "", 2, "", 3, "");
+  ASSERT_NE(handle, 0);
+  EXPECT_EQ(std::string(data()), body);
+  std::vector<char> title(static_cast<size_t>(ZAVFILTERGETDATASIZE_C(handle)), 0);
+  ZAVFILTERGETDATA_C(title.data(), static_cast<int32_t>(title.size()), handle);
+  EXPECT_EQ(std::string(title.data()),
+            std::string("\t").append(Title(0)).append("\t").append(Title(1)).append("\t")
+                .append(Title(2)).append("\r\n"));
+  EXPECT_EQ(messages_, 0);
+}
+
+// 70 million one-byte cells: their index records would take more than
+// 2^31 bytes, beyond the largest index block. The builder stops at that
+// limit and reports the memory error; nothing is left allocated and the
+// block keeps its text. Needs no more than a few GiB, but runs here with
+// the other large cases. (The filter's sort index and the charts' cell
+// index stop at the same limit through the same builder.)
+TEST_F(BigBlock, CellIndexPastTwoGiBOfRecords) {
+  std::string row;
+  for (int c = 0; c < 999; ++c) row += "a\t";
+  row += "a\r\n";
+  constexpr int kRows = 70000;
+  buffer_.clear();
+  buffer_.reserve(row.size() * kRows + 1);
+  for (int r = 0; r < kRows; ++r) buffer_.insert(buffer_.end(), row.begin(), row.end());
+  buffer_.push_back(0);
+  const std::string before(buffer_.data(), buffer_.size());
+  // The template fill indexes the whole block; the builder and the fill
+  // each report the memory error.
+  EXPECT_EQ(ZAVTEMPLATE_C(data(), "U", size(), 1, 1, 2, 2, ""), 0);
+  EXPECT_EQ(messages_, 2);
+  EXPECT_TRUE(std::memcmp(before.data(), data(), before.size()) == 0);
+}
+
+}  // namespace

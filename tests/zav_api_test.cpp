@@ -1,0 +1,473 @@
+// The modern API of zav.h: statuses and their texts, sizes needed, no
+// message and no state between calls, and the legacy exports' last status,
+// their re-entrant hooks and their calls side by side on several threads.
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "datablock.h"
+#include "testutil.h"
+#include "zav.h"
+
+namespace zav {
+namespace {
+
+using test::Block;
+
+class ZavApiTest : public test::ZavTest {};
+
+// A table in a buffer with `spare` bytes of room after its text, and guard
+// bytes after the capacity.
+struct Buffer {
+  Buffer(const std::string &text, size_t spare) : length(text.size()), capacity(text.size() + spare) {
+    bytes.assign(capacity + 16, '\x5a');
+    std::memcpy(bytes.data(), text.data(), text.size());
+    if (spare > 0) bytes[length] = 0;  // the legacy exports need it
+  }
+  char *data() { return bytes.data(); }
+  std::string text() const { return std::string(bytes.data()); }
+  bool guard_intact() const {
+    for (size_t i = capacity; i < bytes.size(); ++i)
+      if (bytes[i] != '\x5a') return false;
+    return true;
+  }
+  std::vector<char> bytes;
+  size_t length, capacity;
+};
+
+const std::string kSales = Block(
+    "north{TAB}3{TAB}x{CR}{LF}south{TAB}5{TAB}y{CR}{LF}east{TAB}x{TAB}z{CR}{LF}west{TAB}-2{TAB}y{CR}{LF}");
+
+TEST_F(ZavApiTest, StatsInOnePass) {
+  Buffer b(kSales, 8);
+  zav_stats_result s{};
+  zav_result r{};
+  const zav_rect column2{0, 2, 0, 2};
+  ASSERT_EQ(zav_stats(b.data(), b.length, b.capacity, &column2, nullptr, &s, &r), ZAV_OK);
+  EXPECT_EQ(s.count, 3);
+  EXPECT_EQ(s.sum, 6.0);
+  EXPECT_EQ(s.average, 2.0);
+  EXPECT_EQ(s.min, -2.0);
+  EXPECT_EQ(s.max, 5.0);
+  EXPECT_EQ(b.text(), kSales) << "statistics leave the table as it is";
+  EXPECT_EQ(r.length, kSales.size());
+  const zav_rect column3{0, 3, 0, 3};
+  ASSERT_EQ(zav_stats(b.data(), b.length, b.capacity, &column3, nullptr, &s, &r), ZAV_OK);
+  EXPECT_EQ(s.count, 0) << "no number in the range";
+  EXPECT_EQ(s.sum, 0.0);
+}
+
+// The shape as the operations read it: rows that end with CR LF, the first
+// row's fields, and the rows with another number of fields, for random
+// tables of separators, lone CRs and LFs, against a byte-by-byte count.
+TEST_F(ZavApiTest, TableShapeAgreesWithAByteByByteCount) {
+  std::mt19937 rng(11);
+  const char seps[] = {'\t', ',', '\n', '\r'};
+  const char bytes[] = {'a', 'b', '\t', ',', '\r', '\n', ' '};
+  for (int round = 0; round < 400; ++round) {
+    const char sep = seps[round % 4];
+    std::string t;
+    const int n = static_cast<int>(rng() % 300);
+    for (int k = 0; k < n; ++k) t += rng() % 5 == 0 ? std::string("\r\n") : std::string(1, bytes[rng() % 7]);
+    zav_shape want{0, 0, 0, 0};
+    if (sep != '\r') {
+      size_t end = t.rfind("\r\n");
+      end = end == std::string::npos ? 0 : end + 2;
+      int32_t fields = 1;
+      for (size_t k = 0; k < end; ++k) {
+        if (t[k] == sep) {
+          ++fields;
+        } else if (t[k] == '\r' && t[k + 1] == '\n') {
+          if (++want.rows == 1)
+            want.columns = fields;
+          else if (fields != want.columns && want.ragged_rows++ == 0)
+            want.first_ragged_row = want.rows;
+          fields = 1;
+          ++k;
+        }
+      }
+    }
+    const zav_options o{sep, 1, 0};
+    zav_shape got{-1, -1, -1, -1};
+    ASSERT_EQ(zav_table_shape(t.data(), t.size(), &o, &got), ZAV_OK);
+    EXPECT_EQ(got.rows, want.rows) << round;
+    EXPECT_EQ(got.columns, want.columns) << round;
+    EXPECT_EQ(got.ragged_rows, want.ragged_rows) << round;
+    EXPECT_EQ(got.first_ragged_row, want.first_ragged_row) << round;
+  }
+  zav_shape shape;
+  const std::string with_zero("a\0b\r\n", 5);
+  EXPECT_EQ(zav_table_shape(with_zero.data(), with_zero.size(), nullptr, &shape), ZAV_BAD_INPUT);
+  EXPECT_EQ(zav_table_shape(nullptr, 0, nullptr, &shape), ZAV_OK);
+  EXPECT_EQ(shape.rows, 0);
+}
+
+// Each failure's text is the message that the legacy export shows for it.
+TEST_F(ZavApiTest, StatusTextsAreTheLegacyMessages) {
+  struct Case {
+    std::function<zav_status(Buffer &)> modern;
+    std::function<void(Buffer &)> legacy;
+    zav_status status;
+  };
+  const auto stats = [](zav_rect rect) {
+    return [rect](Buffer &b) {
+      zav_stats_result s;
+      return zav_stats(b.data(), b.length, b.capacity, &rect, nullptr, &s, nullptr);
+    };
+  };
+  const auto sum = [](int32_t a, int32_t b2, int32_t c, int32_t d) {
+    return [=](Buffer &b) {
+      ZAVGETSUM_C(b.data(), static_cast<int32_t>(b.capacity), a, b2, c, d, "");
+    };
+  };
+  const std::string long_word(300, '1');
+  const Case cases[] = {
+      {stats({-1, 0, 0, 0}), sum(-1, 0, 0, 0), ZAV_BAD_RANGE},
+      {stats({3, 0, 2, 0}), sum(3, 0, 2, 0), ZAV_START_ROW_AFTER_END},
+      {stats({1, 3, 1, 2}), sum(1, 3, 1, 2), ZAV_START_COL_AFTER_END},
+      {stats({0, 1, 2, 1}), sum(0, 1, 2, 1), ZAV_END_ROW_NOT_ZERO},
+      {stats({1, 0, 1, 2}), sum(1, 0, 1, 2), ZAV_END_COL_NOT_ZERO},
+      {[](Buffer &b) {
+         return zav_search(b.data(), b.length, b.capacity, "x", 0, 1, 0, nullptr, nullptr,
+                           nullptr);
+       },
+       [](Buffer &b) {
+         ZAVSEARCHSTRING_C(b.data(), static_cast<int32_t>(b.capacity), "x", 0, 1, 0, "");
+       },
+       ZAV_BAD_CELL},
+      {[](Buffer &b) {
+         return zav_template(b.data(), b.length, b.capacity, "X",
+                             std::array<zav_rect, 1>{zav_rect{5, 0, 1, 0}}.data(), nullptr,
+                             nullptr);
+       },
+       [](Buffer &b) {
+         ZAVTEMPLATE_C(b.data(), "X", static_cast<int32_t>(b.capacity), 5, 0, 1, 0, "");
+       },
+       ZAV_BAD_TEMPLATE_ROWS},
+      {[](Buffer &b) {
+         return zav_template(b.data(), b.length, b.capacity, "X",
+                             std::array<zav_rect, 1>{zav_rect{0, 1000, 0, 1000}}.data(), nullptr,
+                             nullptr);
+       },
+       [](Buffer &b) {
+         ZAVTEMPLATE_C(b.data(), "X", static_cast<int32_t>(b.capacity), 0, 1000, 0, 1000, "");
+       },
+       ZAV_BAD_TEMPLATE_COLUMNS},
+      {[&](Buffer &b) {
+         return zav_filter(b.data(), b.length, b.capacity, "", long_word.c_str(), "", nullptr,
+                           nullptr, nullptr);
+       },
+       [&](Buffer &b) {
+         std::string order = long_word;
+         ZAVSQLFILTER_C(b.data(), static_cast<int32_t>(b.capacity), "", order.data(), "", "", "");
+       },
+       ZAV_ORDER_WORD_TOO_LONG},
+      {[](Buffer &b) {
+         return zav_filter(b.data(), b.length, b.length + 1, "1,1,1", "", "", nullptr, nullptr,
+                           nullptr);
+       },
+       [](Buffer &b) {
+         char order[] = "";
+         ZAVSQLFILTER_C(b.data(), static_cast<int32_t>(b.length + 1), "1,1,1", order, "", "",
+                        "");
+       },
+       ZAV_NO_FIT},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(zav_status_text(c.status));
+    Buffer modern(kSales, 8);
+    log_.clear();
+    EXPECT_EQ(c.modern(modern), c.status);
+    EXPECT_TRUE(log_.all().empty()) << "the modern API shows no message";
+    EXPECT_EQ(modern.text(), kSales);
+    Buffer legacy(kSales, 8);
+    c.legacy(legacy);
+    EXPECT_EQ(ZavGetLastError(), c.status);
+    ASSERT_EQ(log_.texts().size(), 1u);
+    EXPECT_EQ(log_.texts()[0], zav_status_text(c.status));
+  }
+  EXPECT_STREQ(zav_status_text(ZAV_NO_MEMORY), "memory error");
+  EXPECT_STREQ(zav_status_text(ZAV_NO_FIT), "result does not fit in buffer");
+  EXPECT_STREQ(zav_status_text(ZAV_BAD_INPUT), "invalid data block");
+}
+
+// A result that does not fit names the capacity it needs, and that capacity
+// is exactly enough.
+TEST_F(ZavApiTest, NoFitGivesTheCapacityNeeded) {
+  using Op = std::function<zav_status(Buffer &, zav_result *)>;
+  const std::string table = Block("a{TAB}b{TAB}c{TAB}d{CR}{LF}");
+  const std::string source = Block("long text{CR}{LF}");
+  const Op ops[] = {
+      [](Buffer &b, zav_result *r) { return zav_transpose(b.data(), b.length, b.capacity, nullptr, r); },
+      [](Buffer &b, zav_result *r) {
+        return zav_filter(b.data(), b.length, b.capacity, "1,2,3,4,1,2,3,4", "", "", nullptr,
+                          nullptr, r);
+      },
+      [&](Buffer &b, zav_result *r) {
+        return zav_insert_column(b.data(), b.length, b.capacity, 2, source.data(),
+                                 source.size(), 0, nullptr, r);
+      },
+      [](Buffer &b, zav_result *r) {
+        return zav_template(b.data(), b.length, b.capacity, "(XX)-XX", nullptr, nullptr, r);
+      },
+      [](Buffer &b, zav_result *r) {
+        return zav_search(b.data(), b.length, b.capacity, "", 1, 1, ZAV_SEARCH_PART, nullptr,
+                          nullptr, r);
+      },
+  };
+  for (size_t i = 0; i < std::size(ops); ++i) {
+    SCOPED_TRACE(i);
+    Buffer tight(table, 1);
+    zav_result r{};
+    ASSERT_EQ(ops[i](tight, &r), ZAV_NO_FIT);
+    EXPECT_EQ(tight.text(), table);
+    EXPECT_TRUE(tight.guard_intact());
+    ASSERT_GT(r.needed, table.size() + 1);
+    Buffer short_by_one(table, r.needed - table.size() - 1);
+    EXPECT_EQ(ops[i](short_by_one, nullptr), ZAV_NO_FIT);
+    const size_t needed = r.needed;
+    Buffer enough(table, needed - table.size());
+    ASSERT_EQ(ops[i](enough, &r), ZAV_OK);
+    EXPECT_EQ(r.length + 1, needed);
+    EXPECT_EQ(r.needed, 0u);
+    EXPECT_EQ(enough.text().size(), r.length);
+    EXPECT_TRUE(enough.guard_intact());
+  }
+}
+
+TEST_F(ZavApiTest, TablesThatAreRefused) {
+  std::string with_zero = "a\tb\r\n";
+  with_zero[1] = 0;
+  std::vector<char> buf(with_zero.begin(), with_zero.end());
+  buf.resize(32, 0);
+  zav_stats_result s;
+  EXPECT_EQ(zav_stats(buf.data(), with_zero.size(), buf.size(), nullptr, nullptr, &s, nullptr),
+            ZAV_BAD_INPUT);
+  char exact[] = {'a', 'b'};
+  EXPECT_EQ(zav_transpose(exact, 2, 2, nullptr, nullptr), ZAV_BAD_INPUT) << "no room for a zero";
+  EXPECT_EQ(zav_transpose(nullptr, 0, 10, nullptr, nullptr), ZAV_BAD_INPUT);
+  char table[16] = "a\r\n";
+  const zav_options unknown_flag{0, 1, 0x80};
+  EXPECT_EQ(zav_transpose(table, 3, sizeof table, &unknown_flag, nullptr), ZAV_BAD_ARGUMENT);
+  EXPECT_EQ(zav_insert_row(table, 3, sizeof table, 0, "x\r\n", 3, 1, nullptr, nullptr),
+            ZAV_BAD_POSITION);
+  EXPECT_EQ(zav_insert_row(table, 3, sizeof table, 1, nullptr, 3, 1, nullptr, nullptr),
+            ZAV_BAD_INPUT);
+  EXPECT_TRUE(log_.all().empty());
+}
+
+// The separator travels with the call: the thread's separator is the same
+// before and after, and a call with another separator reads the table with it.
+TEST_F(ZavApiTest, SeparatorTravelsWithTheCall) {
+  FilterInit("|");
+  const std::string table = "1;2\r\n3;4\r\n";
+  Buffer b(table, 8);
+  zav_stats_result s;
+  const zav_options semicolon{';', 0, 0};
+  ASSERT_EQ(zav_stats(b.data(), b.length, b.capacity, nullptr, &semicolon, &s, nullptr), ZAV_OK);
+  EXPECT_EQ(s.count, 4);
+  ASSERT_EQ(zav_stats(b.data(), b.length, b.capacity, nullptr, nullptr, &s, nullptr), ZAV_OK);
+  EXPECT_EQ(s.count, 2) << "TAB by default: one field per row, read from its leading digit";
+  EXPECT_EQ(TAB[0], '|');
+  Buffer t(table, 8);
+  ASSERT_EQ(zav_transpose(t.data(), t.length, t.capacity, &semicolon, nullptr), ZAV_OK);
+  EXPECT_EQ(t.text(), "1;3\r\n2;4\r\n");
+}
+
+TEST_F(ZavApiTest, FilterSearchInsertCrossTab) {
+  Buffer f(kSales, 8);
+  int32_t columns = 0;
+  zav_result r{};
+  ASSERT_EQ(zav_filter(f.data(), f.length, f.capacity, "1", " 2 desc integer ", "2>0", nullptr,
+                       &columns, &r),
+            ZAV_OK);
+  EXPECT_EQ(columns, 1);
+  EXPECT_EQ(f.text(), Block("south{CR}{LF}north{CR}{LF}"));
+
+  Buffer s(kSales, 8);
+  int32_t hits = -1;
+  ASSERT_EQ(zav_search(s.data(), s.length, s.capacity, "zz", 1, 1, 0, nullptr, &hits, nullptr),
+            ZAV_OK);
+  EXPECT_EQ(hits, 0) << "no hit is a result, not a failure";
+  EXPECT_EQ(s.text(), "");
+
+  const std::string source = Block("new{CR}{LF}");
+  Buffer i(Block("a{CR}{LF}b{CR}{LF}"), 16);
+  ASSERT_EQ(zav_insert_row(i.data(), i.length, i.capacity, 2, source.data(), source.size(), 1,
+                           nullptr, nullptr),
+            ZAV_OK);
+  EXPECT_EQ(i.text(), Block("a{CR}{LF}new{CR}{LF}b{CR}{LF}"));
+  EXPECT_EQ(source, Block("new{CR}{LF}")) << "the source is not changed";
+
+  Buffer c(Block("r1{TAB}t1{TAB}5{CR}{LF}r2{TAB}t2{TAB}6{CR}{LF}"), 64);
+  char title[64];
+  size_t title_length = 0;
+  ASSERT_EQ(zav_crosstab(c.data(), c.length, c.capacity, 1, nullptr, 2, nullptr, 3, nullptr,
+                         title, sizeof title, &title_length, nullptr),
+            ZAV_OK);
+  EXPECT_EQ(std::string(title), Block("{TAB}t1{TAB}t2{CR}{LF}"));
+  EXPECT_EQ(title_length, std::string(title).size());
+  EXPECT_EQ(c.text(), Block("r1{TAB}5{TAB}{TAB}{CR}{LF}r2{TAB}{TAB}6{TAB}{CR}{LF}"));
+  Buffer c2(Block("r1{TAB}t1{TAB}5{CR}{LF}"), 64);
+  ASSERT_EQ(zav_crosstab(c2.data(), c2.length, c2.capacity, 1, nullptr, 2, nullptr, 3, nullptr,
+                         title, 3, &title_length, nullptr),
+            ZAV_NO_FIT);
+  EXPECT_EQ(title_length, 5u) << "the length the title line needs";
+  EXPECT_EQ(c2.text(), Block("r1{TAB}t1{TAB}5{CR}{LF}")) << "the table as it was";
+  EXPECT_EQ(zav::testing::LiveBlocks(), 0) << "no result handle is left";
+}
+
+TEST_F(ZavApiTest, MemoryErrorIsAStatus) {
+  Buffer b(kSales, 8);
+  zav::testing::FailAllocation(1);
+  EXPECT_EQ(zav_transpose(b.data(), b.length, b.capacity, nullptr, nullptr), ZAV_NO_MEMORY);
+  zav::testing::FailAllocation(0);
+  EXPECT_EQ(b.text(), kSales);
+  EXPECT_TRUE(log_.all().empty());
+}
+
+// The legacy exports' thread-local status: a true 0 and a failure can be told
+// apart.
+TEST_F(ZavApiTest, LastErrorOfTheLegacyExports) {
+  test::GuardedBuffer empty_column = test::GuardedBuffer::WithRoom(Block("a{CR}{LF}"), 16);
+  EXPECT_EQ(ZAVGETSUM_C(empty_column.data(), empty_column.size(), 0, 0, 0, 0, ""), 0.0);
+  EXPECT_EQ(ZavGetLastError(), ZAV_OK);
+  test::GuardedBuffer bad = test::GuardedBuffer::WithRoom(Block("a{CR}{LF}"), 4);
+  EXPECT_EQ(ZAVGETSUM_C(bad.data(), bad.size(), 2, 0, 1, 0, ""), 0.0);
+  EXPECT_EQ(ZavGetLastError(), ZAV_START_ROW_AFTER_END);
+  test::GuardedBuffer none = test::GuardedBuffer::WithRoom(Block("a{CR}{LF}"), 4);
+  EXPECT_EQ(ZAVSEARCHSTRING_C(none.data(), none.size(), "zz", 1, 1, 0, ""), 0);
+  EXPECT_EQ(ZavGetLastError(), ZAV_OK);
+  test::GuardedBuffer mem = test::GuardedBuffer::WithRoom(Block("a{CR}{LF}"), 4);
+  zav::testing::FailAllocation(1);
+  EXPECT_EQ(ZAVSEARCHSTRING_C(mem.data(), mem.size(), "a", 1, 1, 0, ""), 0);
+  EXPECT_EQ(ZavGetLastError(), ZAV_NO_MEMORY);
+  char row[] = "x\r\n";
+  EXPECT_EQ(ZAVINSERTROW_C(row, sizeof row, 0, row, sizeof row, 1, ""), 0);
+  EXPECT_EQ(ZavGetLastError(), ZAV_BAD_POSITION);
+  EXPECT_EQ(ZAVLIBVER_C(1), 1);
+  EXPECT_EQ(ZavGetLastError(), ZAV_OK);
+}
+
+// A hook that calls the library again works: the messages of a call are
+// shown once its work is over, with no lock of the library held. The outer
+// call's last status is what the host reads after it.
+TEST(ZavHookTest, HookThatCallsBackIntoTheLibrary) {
+  struct Ctx {
+    int depth = 0;
+    double inner_sum = -1;
+    int32_t inner_status = -1;
+  } ctx;
+  ZavSetMessageHook(
+      [](void *c, const char *, const char *, uint32_t) -> int16_t {
+        auto *x = static_cast<Ctx *>(c);
+        if (x->depth++ == 0) {
+          char table[32] = "2\t3\r\n";
+          x->inner_sum = ZAVGETSUM_C(table, sizeof table, 0, 0, 0, 0, "");
+          x->inner_status = ZavGetLastError();
+        }
+        return IDOK;
+      },
+      &ctx);
+  char table[] = "1\t2\r\n\0\0\0\0\0\0\0\0\0\0";
+  EXPECT_EQ(ZAVGETSUM_C(table, sizeof table, 2, 0, 1, 0, ""), 0.0);
+  const int32_t outer = ZavGetLastError();
+  ZavSetMessageHook(nullptr, nullptr);
+  EXPECT_EQ(ctx.inner_sum, 5.0);
+  EXPECT_EQ(ctx.inner_status, ZAV_OK);
+  EXPECT_EQ(outer, ZAV_START_ROW_AFTER_END);
+}
+
+// Eight threads whose calls are all inside the host's hook at once: no lock
+// of the library is held while a hook runs, and the table calls around it
+// run side by side. Under one process-wide lock this would time out.
+TEST(ZavHookTest, EightCallsInsideTheirHooksAtOnce) {
+  constexpr int kThreads = 8;
+  struct Barrier {
+    std::mutex m;
+    std::condition_variable cv;
+    int inside = 0;
+    bool all_met = false;
+  } barrier;
+  ZavSetMessageHook(
+      [](void *c, const char *, const char *, uint32_t) -> int16_t {
+        auto *b = static_cast<Barrier *>(c);
+        std::unique_lock<std::mutex> lock(b->m);
+        if (++b->inside == kThreads) b->all_met = true;
+        b->cv.notify_all();
+        b->cv.wait_for(lock, std::chrono::seconds(10), [&] { return b->all_met; });
+        return IDOK;
+      },
+      &barrier);
+  const int locks = zav::testing::ExportLockAcquisitions();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([] {
+      char table[] = "1\t2\r\n\0\0";
+      ZAVGETSUM_C(table, sizeof table, 2, 0, 1, 0, "");
+    });
+  for (std::thread &t : threads) t.join();
+  ZavSetMessageHook(nullptr, nullptr);
+  EXPECT_TRUE(barrier.all_met);
+  EXPECT_EQ(zav::testing::ExportLockAcquisitions(), locks);
+}
+
+// Eight threads on the modern API, each with its own separator: every
+// result is the one the same call gives alone.
+TEST(ZavThreadsTest, EightThreadsGiveTheResultsOfSingleCalls) {
+  constexpr int kThreads = 8, kRounds = 40;
+  const char seps[kThreads] = {'\t', ',', ';', '|', ':', '#', '/', '!'};
+  auto table_for = [&](int t) {
+    std::string text;
+    for (int r = 0; r < 300; ++r)
+      text += std::to_string((r * 37 + t) % 101) + seps[t] + "k" + std::to_string(r % 7) +
+              seps[t] + std::to_string(r) + "\r\n";
+    return text;
+  };
+  auto run = [&](int t, std::string *filtered, std::string *transposed, double *sum) {
+    const zav_options o{seps[t], 1, 0};
+    const std::string text = table_for(t);
+    Buffer f(text, 64);
+    int32_t cols = 0;
+    if (zav_filter(f.data(), f.length, f.capacity, "distinct 2,1", "1 desc integer", "3>20", &o,
+                   &cols, nullptr) != ZAV_OK)
+      return false;
+    *filtered = f.text();
+    Buffer x(text, 4096);
+    if (zav_transpose(x.data(), x.length, x.capacity, &o, nullptr) != ZAV_OK) return false;
+    *transposed = x.text();
+    Buffer s(text, 8);
+    zav_stats_result st;
+    if (zav_stats(s.data(), s.length, s.capacity, nullptr, &o, &st, nullptr) != ZAV_OK)
+      return false;
+    *sum = st.sum;
+    return true;
+  };
+  const int locks = zav::testing::ExportLockAcquisitions();
+  std::vector<std::string> want_f(kThreads), want_x(kThreads);
+  std::vector<double> want_s(kThreads);
+  for (int t = 0; t < kThreads; ++t) ASSERT_TRUE(run(t, &want_f[t], &want_x[t], &want_s[t]));
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kRounds; ++i) {
+        std::string f, x;
+        double s = 0;
+        if (!run(t, &f, &x, &s) || f != want_f[t] || x != want_x[t] || s != want_s[t]) ++wrong;
+      }
+    });
+  for (std::thread &t : threads) t.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(zav::testing::ExportLockAcquisitions(), locks) << "a table call took the lock";
+}
+
+}  // namespace
+}  // namespace zav
