@@ -19,8 +19,12 @@ namespace {
 class MaxBuffer {
  public:
   static constexpr size_t kGuard = 64;
-  MaxBuffer() : bytes_(static_cast<char *>(std::calloc(size_t{INT32_MAX} + kGuard, 1))) {
-    if (bytes_ != nullptr) std::memset(bytes_ + INT32_MAX, 0x5a, kGuard);
+  // A 32-bit process has no block of 2 GiB and more; it gets none.
+  MaxBuffer() {
+    if constexpr (sizeof(void *) >= 8) {
+      bytes_ = static_cast<char *>(std::calloc(size_t{INT32_MAX} + kGuard, 1));
+      if (bytes_ != nullptr) std::memset(bytes_ + INT32_MAX, 0x5a, kGuard);
+    }
   }
   ~MaxBuffer() { std::free(bytes_); }
   MaxBuffer(const MaxBuffer &) = delete;
@@ -41,7 +45,7 @@ class MaxBuffer {
   void Grew(size_t n) { held_ = std::max(held_, n); }
 
  private:
-  char *bytes_;
+  char *bytes_ = nullptr;
   size_t held_ = 0;
 };
 
@@ -50,6 +54,7 @@ const char kTable[] = "b{TAB}2{TAB}x{CR}{LF}a{TAB}1{TAB}y{CR}{LF}c{TAB}3{TAB}x{C
 class LimitsTest : public ChartTest {};
 
 TEST_F(LimitsTest, SizeOfInt32Max) {
+  if (sizeof(void *) < 8) GTEST_SKIP() << "a 32-bit process has no 2 GiB block";
   MaxBuffer buf;
   ASSERT_TRUE(buf.ok()) << "no 2 GiB of address space";
   const int32_t size = INT32_MAX;

@@ -85,7 +85,7 @@ Result CrossTab(int t, int round) {
 Result Aggregates(int t, int round) {
   const std::string table = Table(t, round, ',');
   Result out;
-  using Fn = double (*)(char *, int32_t, int32_t, int32_t, int32_t, int32_t, const char *);
+  using Fn = ZavAggregate;
   for (Fn fn : {Fn{ZAVGETSUM_C}, Fn{ZAVGETAVERAGE_C}, Fn{ZAVGETMAX_C}, Fn{ZAVGETMIN_C}}) {
     std::vector<char> b = Buffer(table, 32);
     out.value += fn(b.data(), static_cast<int32_t>(b.size()), 0, 2, 0, 2, ",");
