@@ -10,6 +10,7 @@
 
 #include "chart.h"
 #include "gswdll.h"
+#include "picture.h"
 
 namespace {
 

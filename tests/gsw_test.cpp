@@ -21,6 +21,7 @@
 
 #include "chart.h"
 #include "gswdll.h"
+#include "picture.h"
 #include "png_image.h"
 
 namespace gsw {
