@@ -22,6 +22,7 @@
 #include "chart.h"
 #include "gswdll.h"
 #include "picture.h"
+#include "gsw_cases.h"
 #include "png_image.h"
 
 namespace gsw {
@@ -44,12 +45,6 @@ const ::testing::Environment *const kFontCacheRelease =
 
 using zav::test::Image;
 
-uint32_t Rgb24(int palette_index) {
-  const Rgb c = Palette(palette_index);
-  auto byte = [](double v) { return static_cast<uint32_t>(v * 255 + 0.5); };
-  return byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
-}
-
 // True when `text` is well-formed XML whose root element is <svg>.
 bool WellFormedSvg(const std::string &text) {
   XML_Parser parser = XML_ParserCreate(nullptr);
@@ -71,61 +66,21 @@ std::string ReadFile(const fs::path &p) {
   return s.str();
 }
 
-// A chart of every kind over the same small table: 6 rows, 4 columns (for
-// Gantt two periods: start, end, start, end; for high-low-close high, low,
-// close, open), with legend names and the colours blue, red, green, brown.
-Chart Sample(int kind) {
-  Chart c;
-  c.kind = kind;
-  c.rows = 6;
-  c.cols = 4;
-  c.values = {12, 8, 10, 9,  30, 20, 25, 22, 18, 11, 15, 12,
-              25, 14, 20, 16, 40, 28, 35, 30, 22, 15, 19, 17};
-  if (kind == kGantt)
-    c.values = {0, 4, 1, 5,  3, 9, 4, 10, 8, 14, 9, 16,
-                12, 18, 13, 20, 15, 22, 18, 24, 20, 26, 23, 27};
-  if (kind == kPie2D || kind == kPie3D) {
-    c.cols = 1;
-    c.values = {12, 30, 18, 25, 40, 22};
-  }
-  c.legends = {"Alpha", "Beta", "Gamma", "Delta", "Epsilon", "Zeta"};
-  c.colors = {1, 4, 2, 6};
-  c.title = "Title";
-  c.xtitle = "X";
-  c.ytitle = "Y";
-  if (kind == kScatter) c.dist = {0, 1, 2, 3, 4, 5};
-  return c;
-}
-
 std::string Png(const Chart &c) {
   std::string png;
   EXPECT_TRUE(RenderPng(c, &png));
   return png;
 }
 
-// The always-on bits of each kind's translation (what a plain chart of the
-// library gets).
-uint16_t BaseStyle(int kind) {
-  switch (kind) {
-    case kLine: case kLog: case kPolar: return kJoined;
-    case kScatter: return kMarkers;
-    case kHighLowClose: return kCloseTicks;
-    default: return 0;
-  }
-}
-
 TEST(GswDrawTest, EveryKindIsAPngAndAnSvgInTheColoursAskedFor) {
   for (int kind = kPie2D; kind <= kHighLowClose; ++kind) {
     SCOPED_TRACE("kind " + std::to_string(kind));
-    Chart c = Sample(kind);
-    c.style = BaseStyle(kind) | kMarkers | (kind == kHighLowClose ? kJoined : 0);
+    const Chart c = ColourSample(kind);
     const Image image(Png(c));
     ASSERT_TRUE(image.ok());
     EXPECT_EQ(image.width(), kWidth);
     EXPECT_EQ(image.height(), kHeight);
-    // Gantt draws two periods and high-low-close two colours (bars, close).
-    const int used = kind == kGantt || kind == kHighLowClose ? 2 : 4;
-    for (int k = 0; k < used; ++k)
+    for (int k = 0; k < ColoursShown(kind); ++k)
       EXPECT_GT(image.Count(Rgb24(c.colors[k])), 100) << "colour " << c.colors[k];
     // A colour not asked for does not appear.
     EXPECT_EQ(image.Count(Rgb24(13)), 0);
@@ -151,43 +106,8 @@ TEST(GswDrawTest, SeriesTakeColoursModuloTheirCount) {
   EXPECT_EQ(Png(c), plain);
 }
 
-struct BitCase {
-  int kind;
-  uint16_t style;  // the bit added to the kind's base style
-  uint16_t stats;  // or the flag added
-};
-
 TEST(GswDrawTest, EveryStyleBitAndStatisticsFlagChangesThePicture) {
-  const BitCase cases[] = {
-      {kPie2D, kNumbered, 0}, {kPie2D, kOutside, 0}, {kPie2D, kPercent, 0},
-      {kPie3D, kNumbered, 0}, {kPie3D, kOutside, 0}, {kPie3D, kPercent, 0},
-      {kBar2D, kNumbered, 0}, {kBar2D, kGrid, 0}, {kBar2D, kMarkers, 0},
-      {kBar2D, kMeanLine, 0}, {kBar2D, kHorizontal, 0}, {kBar2D, kPercent, 0},
-      {kBar2D, kStacked, 0}, {kBar2D, kValueLabels, 0},
-      {kBar3D, kNumbered, 0}, {kBar3D, kGrid, 0}, {kBar3D, kMarkers, 0},
-      {kBar3D, kMeanLine, 0}, {kBar3D, kHorizontal, 0}, {kBar3D, kPercent, 0},
-      {kBar3D, kStacked, 0}, {kBar3D, kValueLabels, 0},
-      {kGantt, kNumbered, 0}, {kGantt, kGrid, 0}, {kGantt, kMarkers, 0},
-      {kGantt, kValueLabels, 0},
-      {kLine, kNumbered, 0}, {kLine, kGrid, 0}, {kLine, kMarkers, 0},
-      {kLine, kPointValues, 0}, {kLine, kJoined, 0},
-      {kLine, 0, kStatMean}, {kLine, 0, kStatMinMax}, {kLine, 0, kStatTrend},
-      {kLine, 0, kStatMovingAverage},
-      {kLog, kNumbered, 0}, {kLog, kGrid, 0}, {kLog, kMarkers, 0},
-      {kLog, kPointValues, 0}, {kLog, kJoined, 0},
-      {kLog, 0, kStatMean}, {kLog, 0, kStatMinMax}, {kLog, 0, kStatTrend},
-      {kLog, 0, kStatMovingAverage},
-      {kArea, kNumbered, 0}, {kArea, kGrid, 0}, {kArea, kMarkers, 0}, {kArea, kStacked, 0},
-      {kScatter, kGrid, 0}, {kScatter, kMarkers, 0},
-      {kScatter, 0, kStatMean}, {kScatter, 0, kStatMinMax}, {kScatter, 0, kStatTrend},
-      {kScatter, 0, kStatMovingAverage},
-      {kPolar, kNumbered, 0}, {kPolar, kGrid, 0}, {kPolar, kMarkers, 0},
-      {kPolar, kPointValues, 0}, {kPolar, kJoined, 0},
-      {kHighLowClose, kNumbered, 0}, {kHighLowClose, kGrid, 0}, {kHighLowClose, kMarkers, 0},
-      {kHighLowClose, kCloseTicks, 0}, {kHighLowClose, kJoined, 0},
-      {kHighLowClose, kValueLabels, 0}, {kHighLowClose, 0, kStatMovingAverage},
-  };
-  for (const BitCase &t : cases) {
+  for (const BitCase &t : kBitCases) {
     SCOPED_TRACE("kind " + std::to_string(t.kind) + " style " + std::to_string(t.style) +
                  " stats " + std::to_string(t.stats));
     Chart off = Sample(t.kind);
