@@ -27,8 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kOpenAttempts = 8;
-constexpr DWORD kRetryPauseMs = 25;
+constexpr int kOpenAttempts = 10;
+constexpr DWORD kRetryPauseMs = 50;
 
 // A movable global block that the clipboard takes over once it is set.
 class GlobalBlock {
