@@ -28,7 +28,11 @@ TEST(GalleryTest, FreshPicturesMatchTheCommittedOnes) {
   std::string pattern = (fs::temp_directory_path() / "zavgalleryXXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   const fs::path out = pattern;
-  const std::string cmd = "env -u ZAVLIB_MODULE_PATH ZAV='" ZAV_TOOL "' '" ZAV_SOURCE_DIR
+  // In the sanitized build the leak check stays off for zav itself: cairo
+  // and fontconfig keep their font caches until the process ends (the
+  // component's own tests release them and check for leaks in process).
+  const std::string cmd = "env -u ZAVLIB_MODULE_PATH ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}"
+                          "detect_leaks=0\" ZAV='" ZAV_TOOL "' '" ZAV_SOURCE_DIR
                           "/scripts/gallery.sh' unused '" + out.string() + "' >'" +
                           (out / "log.txt").string() + "' 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << ReadFile(out / "log.txt");
