@@ -4,7 +4,11 @@
 #ifndef ZAV_TESTS_GSW_CASES_H
 #define ZAV_TESTS_GSW_CASES_H
 
+#include <cmath>
 #include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "chart.h"
 
@@ -101,6 +105,90 @@ inline const BitCase kBitCases[] = {
   {kHighLowClose, kCloseTicks, 0}, {kHighLowClose, kJoined, 0},
   {kHighLowClose, kValueLabels, 0}, {kHighLowClose, 0, kStatMovingAverage},
 };
+
+// Every kind at 1000 rows x 5 series, and with one row (plain, all zero,
+// not finite) and with none.
+inline std::vector<Chart> OddCharts() {
+  std::vector<Chart> charts;
+  Chart big = Sample(kLine);
+  big.rows = 1000;
+  big.cols = 5;
+  big.values.resize(5000);
+  for (size_t i = 0; i < big.values.size(); ++i) big.values[i] = static_cast<double>((i * 7919) % 1000);
+  for (int j = 0; j < 1000; ++j) big.labels.push_back("row " + std::to_string(j));
+  for (int kind = kPie2D; kind <= kHighLowClose; ++kind) {
+    big.kind = kind;
+    charts.push_back(big);
+    Chart one = Sample(kind);
+    one.rows = 1;
+    one.values.resize(one.cols);
+    charts.push_back(one);
+    std::fill(one.values.begin(), one.values.end(), 0.0);
+    charts.push_back(one);
+    std::fill(one.values.begin(), one.values.end(), NAN);
+    charts.push_back(one);
+    Chart none = Sample(kind);
+    none.rows = 0;
+    none.values.clear();
+    charts.push_back(none);
+  }
+  return charts;
+}
+
+// Every kind over values at the ends of the double range, every bit set.
+inline std::vector<Chart> ExtremeCharts() {
+  const double extremes[][4] = {
+      {1e308, -1e308, 1e308, -1e308},
+      {1e-308, 4e-320, 1e-300, 2e-310},
+      {INFINITY, -INFINITY, NAN, 1},
+      {1e15, 1e15 + 1, 1e15 + 2, 1e15},
+      {-5, -5, -5, -5},
+      {5e-324, 1e-323, 5e-324, 1e-323},
+      {1e308, 1e308, 1e308, 1e308},
+  };
+  std::vector<Chart> charts;
+  for (int kind = kPie2D; kind <= kHighLowClose; ++kind) {
+    for (const auto &row : extremes) {
+      Chart c = Sample(kind);
+      for (size_t i = 0; i < c.values.size(); ++i) c.values[i] = row[i % 4];
+      c.dist = {row[0], row[1], row[2], row[3], 0, 1};
+      c.style = 0xFFFF;
+      c.stats = 0xFFFF;
+      charts.push_back(c);
+    }
+  }
+  return charts;
+}
+
+// Random charts of every shape: odd counts, special values, random bytes as
+// texts, all bits set at random; the same ones on every run.
+inline std::vector<Chart> RandomCharts() {
+  std::mt19937 rng(20261222);
+  auto pick = [&](int n) { return static_cast<int>(rng() % n); };
+  const double specials[] = {0, -0.0, 1, -1, 1e308, -1e308, INFINITY, -INFINITY, NAN, 5e-324, 1e15};
+  std::vector<Chart> charts;
+  for (int it = 0; it < 60; ++it) {
+    Chart c;
+    c.kind = 1 + pick(11);
+    c.rows = pick(5) == 0 ? pick(3) : pick(40);
+    c.cols = pick(5) == 0 ? pick(2) : 1 + pick(6);
+    c.values.resize(static_cast<size_t>(c.rows) * c.cols);
+    for (double &v : c.values) v = pick(3) == 0 ? specials[pick(11)] : (pick(2000) - 500) / 7.0;
+    std::string bytes;
+    for (int i = 0, n = pick(45); i < n; ++i) {
+      bytes.clear();
+      for (int k = 0, len = pick(30); k < len; ++k) bytes += static_cast<char>(1 + pick(255));
+      (pick(2) ? c.labels : c.legends).push_back(CleanText(bytes.c_str()));
+    }
+    c.title = CleanText(bytes.c_str());
+    for (int i = 0, n = pick(5); i < n; ++i) c.colors.push_back(pick(100) - 50);
+    for (int j = 0; j < c.rows; ++j) c.dist.push_back(pick(4) == 0 ? specials[pick(11)] : pick(100));
+    c.style = static_cast<uint16_t>(rng());
+    c.stats = static_cast<uint16_t>(rng());
+    charts.push_back(c);
+  }
+  return charts;
+}
 
 }  // namespace gsw
 

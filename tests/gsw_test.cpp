@@ -143,81 +143,23 @@ TEST(GswDrawTest, LogChartLeavesOutValuesAtOrBelowZeroVisibly) {
 }
 
 TEST(GswDrawTest, LargeAndDegenerateChartsStillDraw) {
-  Chart big = Sample(kLine);
-  big.rows = 1000;
-  big.cols = 5;
-  big.values.resize(5000);
-  for (size_t i = 0; i < big.values.size(); ++i) big.values[i] = (i * 7919) % 1000;
-  for (int j = 0; j < 1000; ++j) big.labels.push_back("row " + std::to_string(j));
-  for (int kind = kPie2D; kind <= kHighLowClose; ++kind) {
-    SCOPED_TRACE("kind " + std::to_string(kind));
-    big.kind = kind;
-    EXPECT_TRUE(Image(Png(big)).ok());
-    // One row, all zero, non-finite, empty.
-    Chart one = Sample(kind);
-    one.rows = 1;
-    one.values.resize(one.cols);
-    EXPECT_TRUE(Image(Png(one)).ok());
-    std::fill(one.values.begin(), one.values.end(), 0.0);
-    EXPECT_TRUE(Image(Png(one)).ok());
-    std::fill(one.values.begin(), one.values.end(), NAN);
-    EXPECT_TRUE(Image(Png(one)).ok());
-    Chart none = Sample(kind);
-    none.rows = 0;
-    none.values.clear();
-    EXPECT_TRUE(Image(Png(none)).ok());
+  for (const Chart &c : OddCharts()) {
+    SCOPED_TRACE("kind " + std::to_string(c.kind) + " rows " + std::to_string(c.rows));
+    EXPECT_TRUE(Image(Png(c)).ok());
     std::string svg;
-    EXPECT_TRUE(RenderSvg(none, &svg) && WellFormedSvg(svg));
+    EXPECT_TRUE(RenderSvg(c, &svg) && WellFormedSvg(svg));
   }
 }
 
 TEST(GswDrawTest, ExtremeValuesDrawWithoutFault) {
-  const double extremes[][4] = {
-      {1e308, -1e308, 1e308, -1e308},
-      {1e-308, 4e-320, 1e-300, 2e-310},
-      {INFINITY, -INFINITY, NAN, 1},
-      {1e15, 1e15 + 1, 1e15 + 2, 1e15},
-      {-5, -5, -5, -5},
-      {5e-324, 1e-323, 5e-324, 1e-323},
-      {1e308, 1e308, 1e308, 1e308},
-  };
-  for (int kind = kPie2D; kind <= kHighLowClose; ++kind) {
-    for (const auto &row : extremes) {
-      Chart c = Sample(kind);
-      for (size_t i = 0; i < c.values.size(); ++i) c.values[i] = row[i % 4];
-      c.dist = {row[0], row[1], row[2], row[3], 0, 1};
-      c.style = 0xFFFF;
-      c.stats = 0xFFFF;
-      EXPECT_TRUE(Image(Png(c)).ok()) << kind;
-    }
-  }
+  for (const Chart &c : ExtremeCharts()) EXPECT_TRUE(Image(Png(c)).ok()) << c.kind;
 }
 
-// Random charts of every shape: odd counts, special values, random bytes as
-// texts, all bits set at random. Each must draw both pictures.
+// Each random chart must draw both pictures.
 TEST(GswDrawTest, RandomChartsDraw) {
-  std::mt19937 rng(20261222);
-  auto pick = [&](int n) { return static_cast<int>(rng() % n); };
-  const double specials[] = {0, -0.0, 1, -1, 1e308, -1e308, INFINITY, -INFINITY, NAN, 5e-324, 1e15};
-  for (int it = 0; it < 60; ++it) {
-    Chart c;
-    c.kind = 1 + pick(11);
-    c.rows = pick(5) == 0 ? pick(3) : pick(40);
-    c.cols = pick(5) == 0 ? pick(2) : 1 + pick(6);
-    c.values.resize(static_cast<size_t>(c.rows) * c.cols);
-    for (double &v : c.values) v = pick(3) == 0 ? specials[pick(11)] : (pick(2000) - 500) / 7.0;
-    std::string bytes;
-    for (int i = 0, n = pick(45); i < n; ++i) {
-      bytes.clear();
-      for (int k = 0, len = pick(30); k < len; ++k) bytes += static_cast<char>(1 + pick(255));
-      (pick(2) ? c.labels : c.legends).push_back(CleanText(bytes.c_str()));
-    }
-    c.title = CleanText(bytes.c_str());
-    for (int i = 0, n = pick(5); i < n; ++i) c.colors.push_back(pick(100) - 50);
-    for (int j = 0; j < c.rows; ++j) c.dist.push_back(pick(4) == 0 ? specials[pick(11)] : pick(100));
-    c.style = static_cast<uint16_t>(rng());
-    c.stats = static_cast<uint16_t>(rng());
-    SCOPED_TRACE("iteration " + std::to_string(it));
+  int it = 0;
+  for (const Chart &c : RandomCharts()) {
+    SCOPED_TRACE("iteration " + std::to_string(it++));
     std::string png, svg;
     EXPECT_TRUE(RenderPng(c, &png));
     EXPECT_TRUE(RenderSvg(c, &svg));

@@ -74,6 +74,15 @@ TEST(GswWinDrawTest, EveryStyleBitAndStatisticsFlagChangesThePicture) {
   }
 }
 
+TEST(GswWinDrawTest, OddExtremeAndRandomChartsDraw) {
+  Pixels p;
+  for (const Chart &c : OddCharts())
+    EXPECT_TRUE(RenderPixels(c, &p)) << "kind " << c.kind << " rows " << c.rows;
+  for (const Chart &c : ExtremeCharts()) EXPECT_TRUE(RenderPixels(c, &p)) << "kind " << c.kind;
+  int it = 0;
+  for (const Chart &c : RandomCharts()) EXPECT_TRUE(RenderPixels(c, &p)) << "iteration " << it++;
+}
+
 TEST(GswWinDrawTest, PngRoundTripsThroughGdiplus) {
   const Pixels p = Draw(Sample(kPie3D));
   std::string png;
