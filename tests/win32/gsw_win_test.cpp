@@ -379,6 +379,25 @@ TEST_F(GswWinClipboardTest, ClipboardHeldByAnotherThreadIsRetriedThenGivenUp) {
   }
 }
 
+TEST_F(GswWinClipboardTest, TheChartWindowOwnsTheClipboardUntilItCloses) {
+  ASSERT_NE(dll_.open_server("", "C"), -1);
+  const int16_t win = dll_.open_win(0.25, 0.06, 0.5, 0.4, 1000.0, 128, 4, "");
+  ASSERT_GT(win, 0);
+  const double values[] = {1, 2, 3};
+  dll_.amp(3, 1, values);
+  dll_.show(kBar2D, 0, 0);
+  ASSERT_EQ(dll_.clip_write(0, 0, 1, 1, 2, 1), 0);
+  const HWND owner = GetClipboardOwner();
+  ASSERT_NE(owner, nullptr);
+  EXPECT_EQ(GetWindowThreadProcessId(owner, nullptr), GetCurrentThreadId());
+  EXPECT_FALSE(IsWindowVisible(owner));
+  EXPECT_EQ(dll_.close_win(win), 0);
+  EXPECT_FALSE(IsWindow(owner));
+  // The chart stays on the clipboard after its window is gone.
+  EXPECT_FALSE(ReadClipboard().dib.empty());
+  dll_.close_server();
+}
+
 TEST_F(GswWinClipboardTest, WithoutTheFolderVariableOnlyTheClipboardIsWritten) {
   SetEnvironmentVariableW(L"ZAVLIB_CLIPBOARD_DIR", nullptr);
   ASSERT_EQ(dll_.DrawLikeTheLibrary(ColourSample(kLine)), 0);
