@@ -10,7 +10,7 @@
 //   - FillModeWinding, flat caps, a pen width in page units, dash lengths
 //     given in pen widths (GDI+'s unit for them).
 //   - Texts through the generic typographic string format (no padding) with
-//     the baseline placed from the family's cell ascent.
+//     the baseline placed from the family's cell ascent, in whole pixels.
 #include "gdiplus_canvas.h"
 
 #include <algorithm>
@@ -36,7 +36,11 @@ std::wstring Wide(const std::string &utf8) {
   return out;
 }
 
-BYTE Channel(double v) { return static_cast<BYTE>(std::clamp(v, 0.0, 1.0) * 255 + 0.5); }
+// A colour channel as 8 bits the way cairo quantises it (to 16 bits, then
+// the high byte), so a colour comes out the same on both backends.
+BYTE Channel(double v) {
+  return static_cast<BYTE>(static_cast<unsigned>(std::clamp(v, 0.0, 1.0) * 65535.0 + 0.5) >> 8);
+}
 
 // A coordinate GDI+ can take: far outside the page is as good as infinite.
 REAL Coord(double v) {
@@ -276,13 +280,20 @@ GpFont *GdiplusCanvas::Font() {
   return font_;
 }
 
-FontMetrics GdiplusCanvas::Metrics() {
+FontMetrics GdiplusCanvas::CellMetrics() {
   UINT16 em = 0, ascent = 0, descent = 0;
   if (family_ == nullptr || !Check(GdipGetEmHeight(family_, state_.font_style, &em)) || em == 0 ||
       !Check(GdipGetCellAscent(family_, state_.font_style, &ascent)) ||
       !Check(GdipGetCellDescent(family_, state_.font_style, &descent)))
-    return {state_.font_size * 0.9, state_.font_size * 0.25};
+    return {state_.font_size * 0.93, state_.font_size * 0.24};
   return {state_.font_size * ascent / em, state_.font_size * descent / em};
+}
+
+FontMetrics GdiplusCanvas::Metrics() {
+  // Whole pixels, rounded up, as FreeType hints them for cairo: texts then
+  // sit on the same pixel rows on both backends.
+  const FontMetrics cell = CellMetrics();
+  return {std::ceil(cell.ascent - 1e-6), std::ceil(cell.descent - 1e-6)};
 }
 
 double GdiplusCanvas::TextAdvance(const std::string &text) {
@@ -308,7 +319,8 @@ void GdiplusCanvas::ShowText(const std::string &text, double x, double y, double
   if (angle != 0.0)
     Check(GdipRotateWorldTransform(graphics_, static_cast<REAL>(angle * 180 / kPi),
                                    MatrixOrderPrepend));
-  const RectF layout(Coord(dx), Coord(dy - Metrics().ascent), 1e6f, 1e6f);
+  // GDI+ puts the baseline one cell ascent below the top of the layout box.
+  const RectF layout(Coord(dx), Coord(dy - CellMetrics().ascent), 1e6f, 1e6f);
   GpSolidFill *brush = nullptr;
   if (Check(GdipCreateSolidFill(state_.color, &brush))) {
     Check(GdipDrawString(graphics_, w.c_str(), static_cast<INT>(w.size()), font, &layout, format_,

@@ -78,6 +78,8 @@ class GdiplusCanvas final : public Canvas {
   void DropLoneStart();
   void FillPath(bool keep);
   Gdiplus::GpFont *Font();
+  // The font's ascent and descent as the family defines them, unrounded.
+  FontMetrics CellMetrics();
 
   Gdiplus::GpGraphics *graphics_;
   double width_, height_;
