@@ -51,8 +51,7 @@ void BM_BuildSortFilterDataIndex(benchmark::State &state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 
-using AggregateFn = double (*)(char *, int32_t, int32_t, int32_t, int32_t, int32_t,
-                               const char *);
+using AggregateFn = ZavAggregate;
 
 // The whole export: end repair, range check, cell index, the pass over every
 // cell, the result text. The buffer is refilled (untimed) before each call,

@@ -45,8 +45,7 @@ int32_t Int32At(const unsigned char *p) {
   return out;
 }
 
-using Aggregate = double (*)(char *, int32_t, int32_t, int32_t, int32_t, int32_t,
-                             const char *);
+using Aggregate = ZavAggregate;
 constexpr Aggregate kAggregates[] = {ZAVGETSUM_C, ZAVGETAVERAGE_C, ZAVGETMAX_C,
                                      ZAVGETMIN_C};
 

@@ -23,6 +23,12 @@
  *   "memory error" (caption "error") reports an allocation that failed.
  * Threads: every export takes one process-wide lock for its whole run, so
  *   calls from several threads are serialised.
+ * Memory: work blocks (indexes, copies of the table) are the library's
+ *   own. The 32-bit Windows DLL handles blocks of up to ZAV_LARGEST_BLOCK
+ *   bytes (512 MiB) in a host without the large-address-aware flag, whose
+ *   address space is 2 GiB; larger tables fail with "memory error". A block
+ *   takes at most 1/8 more address space than it holds. The 64-bit builds
+ *   handle every size that int32_t counts.
  *
  * Host hooks
  * ----------
@@ -39,6 +45,9 @@
 #define ZAVLIB_H
 
 #include <stdint.h>
+
+/* The largest work block the 32-bit Windows DLL is tested with. */
+#define ZAV_LARGEST_BLOCK (1u << 29)
 
 #if defined(_WIN32) && !defined(_WIN64)
 #define ZAVAPI __stdcall
@@ -90,6 +99,10 @@ ZAVAPI double ZAVGETMAX_C(char *lpData, int32_t size, int32_t SRow,
 ZAVAPI double ZAVGETMIN_C(char *lpData, int32_t size, int32_t SRow,
                           int32_t SCol, int32_t ERow, int32_t ECol,
                           const char *lpSep);
+/* The type of the four aggregates. */
+typedef double(ZAVAPI *ZavAggregate)(char *lpData, int32_t size, int32_t SRow,
+                                     int32_t SCol, int32_t ERow, int32_t ECol,
+                                     const char *lpSep);
 
 /* ---- SQL-like filter --------------------------------------------------- */
 

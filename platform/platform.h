@@ -1,6 +1,7 @@
 // The services the library needs from an operating system, declared in the
 // shape of the Win32 API so that the logic above builds unchanged on either
-// backend. posix/ implements them headless; only this folder includes OS
+// backend. common/ implements what every system shares, posix/ the rest
+// headless, win32/ with the real Win32 API; only this folder includes OS
 // headers.
 //
 // Memory: GlobalAlloc hands out 16-bit handle numbers from a table of ours;

@@ -17,7 +17,7 @@ namespace {
 using test::Block;
 using test::GuardedBuffer;
 
-using Fn = double (*)(char *, int32_t, int32_t, int32_t, int32_t, int32_t, const char *);
+using Fn = ZavAggregate;
 
 struct Rect {
   int32_t srow, scol, erow, ecol;

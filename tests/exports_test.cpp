@@ -1,8 +1,9 @@
-// The export layer: the shared library's symbol table against the ordinal
-// table, the version check and the load/unload entries, and the process-wide
-// lock under calls from many threads.
+// The export layer: the ordinal table and the public header, the version
+// check and the load/unload entries, and the process-wide lock under calls
+// from many threads. (The built library's symbol table is checked by
+// exports_symbols_test.cpp on Linux and by scripts/win-exports-test.sh on
+// Windows.)
 #include <atomic>
-#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -11,58 +12,11 @@
 #include <vector>
 
 #include "datablock.h"
+#include "ordinals.h"
 #include "testutil.h"
 
 namespace zav {
 namespace {
-
-std::vector<std::string> RunLines(const std::string &command) {
-  std::vector<std::string> lines;
-  FILE *p = popen(command.c_str(), "r");
-  if (p == nullptr) return lines;
-  char line[512];
-  while (std::fgets(line, sizeof line, p) != nullptr) {
-    std::string s(line);
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-    lines.push_back(s);
-  }
-  EXPECT_EQ(pclose(p), 0) << command;
-  return lines;
-}
-
-// The symbol names of `nm` output lines ("ADDRESS T NAME" or "U NAME@VER").
-std::set<std::string> SymbolNames(const std::vector<std::string> &lines) {
-  std::set<std::string> names;
-  for (const std::string &l : lines) {
-    std::istringstream in(l);
-    std::vector<std::string> words;
-    for (std::string w; in >> w;) words.push_back(w);
-    if (words.empty()) continue;
-    std::string name = words.back();
-    name = name.substr(0, name.find('@'));
-    names.insert(name);
-  }
-  return names;
-}
-
-struct Ordinal {
-  int ordinal;
-  std::string name, resident;
-};
-
-std::vector<Ordinal> ReadOrdinals() {
-  std::vector<Ordinal> out;
-  std::ifstream in(ZAV_ORDINALS_FILE);
-  EXPECT_TRUE(in.good()) << ZAV_ORDINALS_FILE;
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    Ordinal o{};
-    fields >> o.ordinal >> o.name >> o.resident;
-    out.push_back(o);
-  }
-  return out;
-}
 
 TEST(ExportTableTest, OrdinalTableIsWellFormed) {
   const std::vector<Ordinal> table = ReadOrdinals();
@@ -80,14 +34,6 @@ TEST(ExportTableTest, OrdinalTableIsWellFormed) {
   }
 }
 
-TEST(ExportTableTest, SharedLibraryExportsExactlyTheTable) {
-  std::set<std::string> want = {"ZavSetMessageHook"};
-  for (const Ordinal &o : ReadOrdinals()) want.insert(o.name);
-  const std::set<std::string> got =
-      SymbolNames(RunLines(std::string("nm -D --defined-only '") + ZAV_SHARED_LIBRARY + "'"));
-  EXPECT_EQ(got, want);
-}
-
 TEST(ExportTableTest, EveryExportIsDeclaredInThePublicHeader) {
   std::ifstream in(std::string(ZAV_SOURCE_DIR) + "/include/zavlib.h");
   std::stringstream header;
@@ -95,15 +41,6 @@ TEST(ExportTableTest, EveryExportIsDeclaredInThePublicHeader) {
   for (const Ordinal &o : ReadOrdinals())
     EXPECT_NE(header.str().find(" " + o.name + "("), std::string::npos) << o.name;
   EXPECT_NE(header.str().find("ZavSetMessageHook("), std::string::npos);
-}
-
-TEST(ExportTableTest, NoLocaleDependentConversionIsImported) {
-  const std::set<std::string> imported =
-      SymbolNames(RunLines(std::string("nm -D --undefined-only '") + ZAV_SHARED_LIBRARY + "'"));
-  ASSERT_FALSE(imported.empty());
-  for (const char *name : {"strtod", "strtof", "strtold", "atof", "__strtod_internal", "sscanf",
-                           "__isoc99_sscanf", "localeconv", "nl_langinfo", "setlocale"})
-    EXPECT_EQ(imported.count(name), 0u) << name;
 }
 
 class LibraryEntryTest : public test::ZavTest {};

@@ -17,11 +17,15 @@
 namespace zav {
 namespace {
 
-// What strtod makes of the same digits: D and d exponents read as e.
+// What strtod makes of the same digits: D and d exponents read as e. A text
+// with no number is +0 by the C standard, whose word is taken here over
+// C libraries that keep the sign of "-." (mingw-w64's).
 double Reference(std::string text) {
   for (char &c : text)
     if (c == 'd' || c == 'D') c = 'e';
-  return std::strtod(text.c_str(), nullptr);
+  char *end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  return end == text.c_str() ? 0.0 : v;
 }
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -182,6 +186,9 @@ TEST(NumberTest, FormatFixedMatchesPrintf) {
     char ours[kFixedMax + 1], theirs[400];
     const int n = FormatFixed(v, ours);
     std::snprintf(theirs, sizeof theirs, "%f", v);
+    // Not every printf shows the sign of a NaN (mingw-w64's does not); ours
+    // does, as glibc's.
+    if (std::isnan(v)) std::snprintf(theirs, sizeof theirs, "%snan", std::signbit(v) ? "-" : "");
     ASSERT_STREQ(ours, theirs);
     ASSERT_EQ(n, static_cast<int>(std::strlen(theirs)));
     ASSERT_LE(n, kFixedMax);

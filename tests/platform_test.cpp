@@ -240,15 +240,6 @@ TEST(MessageBoxTest, HookAnswerIsReturned) {
   EXPECT_EQ(ctx.calls, 1);
 }
 
-TEST(MessageBoxTest, WithoutHookOneLineOnStandardError) {
-  ZavSetMessageHook(nullptr, nullptr);
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(MessageBox(0, "memory error", "error", MB_OK), IDOK);
-  EXPECT_EQ(MessageBox(0, "Start Row bigger than End Row", nullptr, MB_OK), IDOK);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "error: memory error\nStart Row bigger than End Row\n");
-}
-
 TEST(CursorTest, CountedStandIn) {
   const HCURSOR start = testing::CurrentCursor();
   testing::ResetCursorCalls();

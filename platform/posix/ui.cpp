@@ -1,61 +1,22 @@
-// Headless message boxes, cursors and the export lock.
+// Headless message boxes and cursors.
 //
-// A message box goes to the host's hook when one is set; otherwise it is one
-// line on standard error and the answer is OK. The cursor is a counted
-// stand-in: it remembers which cursor is shown so that tests can prove that
-// every operation puts the previous one back.
+// A message box without a hook is one line on standard error and the answer
+// is OK. The cursor is a counted stand-in: it remembers which cursor is shown
+// so that tests can prove that every operation puts the previous one back.
 #include <cstdio>
-#include <mutex>
 
+#include "os.h"
 #include "platform.h"
 #include "testing.h"
-#include "zavlib.h"
 
 namespace {
-
-// The hook and its context change together: a host may set them from one
-// thread while another thread's call shows a message, so both are read and
-// written under their own small lock (never the export lock, which a hook
-// runs under).
-struct MessageState {
-  std::mutex mutex;
-  ZavMessageHook hook = nullptr;
-  void *ctx = nullptr;
-};
-
-MessageState &messages() {
-  static MessageState state;
-  return state;
-}
-
-std::mutex &export_mutex() {
-  static std::mutex m;
-  return m;
-}
 
 HCURSOR g_cursor = IDC_ARROW;  // what the headless "screen" shows
 int g_set_cursor_calls = 0;
 
 }  // namespace
 
-extern "C" void ZavSetMessageHook(ZavMessageHook hook, void *ctx) {
-  MessageState &m = messages();
-  std::lock_guard<std::mutex> guard(m.mutex);
-  m.hook = hook;
-  m.ctx = ctx;
-}
-
-int16_t MessageBox(HWND /*owner*/, const char *text, const char *caption,
-                   uint32_t style) {
-  MessageState &m = messages();
-  ZavMessageHook hook;
-  void *ctx;
-  {
-    std::lock_guard<std::mutex> guard(m.mutex);
-    hook = m.hook;
-    ctx = m.ctx;
-  }
-  if (hook != nullptr) return hook(ctx, text, caption, style);
+int16_t zav::os::ShowMessage(const char *text, const char *caption, uint32_t /*style*/) {
   if (caption != nullptr)
     std::fprintf(stderr, "%s: %s\n", caption, text);
   else
@@ -74,16 +35,10 @@ HCURSOR SetCursor(HCURSOR cursor) {
   return previous;
 }
 
-namespace zav {
-
-ExportLock::ExportLock() { export_mutex().lock(); }
-ExportLock::~ExportLock() { export_mutex().unlock(); }
-
-namespace testing {
+namespace zav::testing {
 
 HCURSOR CurrentCursor() { return g_cursor; }
 int SetCursorCalls() { return g_set_cursor_calls; }
 void ResetCursorCalls() { g_set_cursor_calls = 0; }
 
-}  // namespace testing
-}  // namespace zav
+}  // namespace zav::testing

@@ -8,7 +8,7 @@
 //   AGLabels(2, ["a", "b"])
 //   AGShow(3, 0x5005, 0)
 //
-// Extra exports, found with dlsym, let a test read and clear the log and make
+// Extra exports, found by name, let a test read and clear the log and make
 // GSOpenServer or AGOpen fail. Built with STANDIN_WITHOUT_CLIPWRITE it lacks
 // GSClipWrite, to prove that a component missing an entry point is refused.
 //
@@ -29,7 +29,8 @@
 
 #include "gswdll.h"
 
-#if defined(__GNUC__)
+// On Windows the module definition recording_gsw.def lists the exports.
+#if defined(__GNUC__) && !defined(_WIN32)
 #define STANDIN_EXPORT extern "C" __attribute__((visibility("default")))
 #else
 #define STANDIN_EXPORT extern "C"

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "system.h"
 #include "zavlib.h"
 
 namespace zav::cli {
@@ -122,10 +123,11 @@ fs::path SharedClipboard() {
 class PrivateFolder {
  public:
   PrivateFolder() {
-    std::string pattern = (fs::temp_directory_path() / "zav-chart-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
+    const std::string made =
+        MakeTempFolder((fs::temp_directory_path() / "zav-chart-XXXXXX").string());
+    if (made.empty())
       throw UsageError{std::string("cannot make a temporary folder: ") + std::strerror(errno)};
-    path_ = pattern;
+    path_ = made;
   }
   ~PrivateFolder() {
     std::error_code ec;
@@ -178,7 +180,7 @@ int RunChart(Args &args) {
   } else {
     own.emplace();
     clipboard = own->path();
-    setenv("ZAVLIB_CLIPBOARD_DIR", clipboard.c_str(), 1);
+    SetEnvironment("ZAVLIB_CLIPBOARD_DIR", clipboard.string().c_str());
   }
 
   std::vector<char> buffer = BufferFor(table.text, 2);  // room for the end repair
@@ -215,7 +217,7 @@ int RunChart(Args &args) {
     std::error_code ec;
     fs::copy_file(from, *out, fs::copy_options::overwrite_existing, ec);
     if (ec) {
-      std::fprintf(stderr, "zav: cannot copy %s to %s: %s\n", from.c_str(), out->c_str(),
+      std::fprintf(stderr, "zav: cannot copy %s to %s: %s\n", from.string().c_str(), out->c_str(),
                    ec.message().c_str());
       return 1;
     }

@@ -9,11 +9,7 @@
 #include <system_error>
 #include <utility>
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "system.h"
 #include "zavlib.h"
 
 namespace zav::cli {
@@ -105,43 +101,6 @@ std::vector<std::string> Args::Positionals() {
 
 namespace {
 
-// A regular file mapped into memory, read-only; empty when it cannot be.
-class MappedFile {
- public:
-  explicit MappedFile(const std::string &path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-        static_cast<uint64_t>(st.st_size) <= kMaxText) {
-      void *p = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ,
-                     MAP_PRIVATE | MAP_POPULATE, fd, 0);
-      if (p != MAP_FAILED) data_ = static_cast<const char *>(p), size_ = static_cast<size_t>(st.st_size);
-    }
-    close(fd);
-  }
-  ~MappedFile() {
-    if (data_ != nullptr) munmap(const_cast<char *>(data_), size_);
-  }
-  MappedFile(const MappedFile &) = delete;
-  MappedFile &operator=(const MappedFile &) = delete;
-  const char *data() const { return data_; }
-  size_t size() const { return size_; }
-
- private:
-  const char *data_ = nullptr;
-  size_t size_ = 0;
-};
-
-// Asks for huge pages for the string's storage: a table of many megabytes
-// is then made present in a few page faults instead of thousands.
-void PreferHugePages(std::string &s) {
-  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
-  const auto begin = (reinterpret_cast<uintptr_t>(s.data()) + kHuge - 1) & ~(kHuge - 1);
-  const auto end = (reinterpret_cast<uintptr_t>(s.data()) + s.capacity()) & ~(kHuge - 1);
-  if (end > begin) madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
-}
-
 bool HasCrLf(const char *p, size_t n) {
   for (const char *q = p, *stop = p + n;
        (q = static_cast<const char *>(std::memchr(q, '\r', static_cast<size_t>(stop - q)))) != nullptr;
@@ -185,7 +144,7 @@ Table ReadTable(const std::string &path) {
     if (std::filesystem::is_regular_file(path, ec) &&
         std::filesystem::file_size(path, ec) > kMaxText && !ec)
       throw TooLarge(what);
-    const MappedFile mapped(path);
+    const MappedFile mapped(path, kMaxText);
     if (mapped.data() != nullptr) return TableOf(mapped.data(), mapped.size(), what);
   }
   FILE *f = from_stdin ? stdin : std::fopen(path.c_str(), "rb");

@@ -23,8 +23,7 @@ constexpr char kUsage[] =
     "  --cols A:B   first and last column (default 0:0, all columns)\n"
     "  -t SEP       field separator: one character, or \\t (default TAB)\n";
 
-using AggregateFn = double (*)(char *, int32_t, int32_t, int32_t, int32_t, int32_t,
-                               const char *);
+using AggregateFn = ZavAggregate;
 
 int RunAggregate(Args &args, AggregateFn fn) {
   int32_t srow = 0, erow = 0, scol = 0, ecol = 0;

@@ -1,4 +1,4 @@
-// Global memory handles over the C heap.
+// Global memory handles, on every backend.
 //
 // Handle numbers are 16-bit (the ABI passes them as such), drawn from a table
 // of 65535 slots. Freed numbers are not reused at once: the next number is
@@ -7,20 +7,18 @@
 // the block's address, its size and a lock count.
 //
 // Large blocks (an index over a big table grows to hundreds of megabytes in
-// steps of a few kilobytes) get an address range of their own instead: 4 GiB
-// of address space is reserved, so the block never moves, and made usable in
-// growing parts. Its pages come zero-filled from the system, on first touch,
-// as huge pages where the system offers them; bytes beyond the most that was
-// ever handed out are known to be zero and are not cleared again. Growing such
-// a block costs no copy and no system call in most steps. Sanitizer builds
-// keep every block on the heap, where the sanitizer watches its bounds.
-#include <sys/mman.h>
-
+// steps of a few kilobytes) get pages of their own from the system
+// (os::MapPages), which come zero-filled and grow mostly without a copy; how
+// much address space they take is the backend's choice (os.h). Bytes beyond
+// the most that was ever handed out are known to be zero and are not cleared
+// again. Sanitizer builds keep every block on the heap, where the sanitizer
+// watches its bounds.
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <type_traits>
 
+#include "os.h"
 #include "platform.h"
 #include "testing.h"
 
@@ -31,69 +29,31 @@ struct Slot {
   DWORD size = 0;
   int locks = 0;
   bool used = false;
-  // A large block: the bytes made usable, and the most bytes the block ever
-  // had (beyond them its pages are still zero). 0 for a heap block.
-  uint64_t committed = 0;
+  // A large block: its pages, and the most bytes the block ever had (beyond
+  // them its pages are still zero). pages.base is null for a heap block.
+  zav::os::Pages pages;
   uint64_t touched = 0;
 };
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ZAV_HEAP_ONLY 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
-#define ZAV_HEAP_ONLY 1
-#endif
-#endif
-
 constexpr uint64_t kLargeBlock = uint64_t{1} << 20;  // from 1 MiB on
-constexpr uint64_t kReserve = uint64_t{1} << 32;     // every DWORD size fits
-constexpr uint64_t kCommitStep = uint64_t{2} << 20;  // a huge page
-
-uint64_t RoundUp(uint64_t n, uint64_t step) { return (n + step - 1) / step * step; }
-
-// Makes [0, bytes) of a large block usable, growing by at least half of what
-// is usable already, so that growth in small steps costs few system calls.
-bool Commit(Slot &s, uint64_t bytes) {
-  if (bytes <= s.committed) return true;
-  uint64_t want = RoundUp(bytes > s.committed + s.committed / 2 ? bytes
-                                                                : s.committed + s.committed / 2,
-                          kCommitStep);
-  if (want > kReserve) want = kReserve;
-  char *base = static_cast<char *>(s.data);
-  if (mprotect(base + s.committed, want - s.committed, PROT_READ | PROT_WRITE) != 0)
-    return false;
-  s.committed = want;
-  return true;
-}
 
 // A new large block of `bytes` zero bytes in `s`, or false (s untouched).
 bool AllocLarge(Slot &s, DWORD bytes) {
-#if defined(ZAV_HEAP_ONLY)
-  (void)s, (void)bytes;
-  return false;
-#else
-  void *base = mmap(nullptr, kReserve, PROT_NONE,
-                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (base == MAP_FAILED) return false;
-#if defined(MADV_HUGEPAGE)
-  madvise(base, kReserve, MADV_HUGEPAGE);
-#endif
-  Slot large{base, 0, 0, true, 0, 0};
-  if (!Commit(large, bytes)) {
-    munmap(base, kReserve);
-    return false;
-  }
+  if (!zav::os::LargePagesAvailable()) return false;
+  Slot large;
+  if (!zav::os::MapPages(bytes, &large.pages)) return false;
+  large.data = large.pages.base;
+  large.used = true;
   large.size = bytes;
   large.touched = bytes;
   large.locks = s.locks;
   s = large;
   return true;
-#endif
 }
 
 void FreeData(Slot &s) {
-  if (s.committed != 0)
-    munmap(s.data, kReserve);
+  if (s.pages.base != nullptr)
+    zav::os::UnmapPages(s.pages);
   else
     std::free(s.data);
 }
@@ -101,7 +61,6 @@ void FreeData(Slot &s) {
 constexpr uint32_t kSlots = 65536;  // slot 0 stays unused: handle 0 is "none"
 
 struct Table {
-  std::mutex mutex;
   Slot slots[kSlots];
   uint32_t next = 1;
   int live = 0;
@@ -117,6 +76,13 @@ Table g_table;
 static_assert(std::is_trivially_destructible_v<Table>);
 
 Table &table() { return g_table; }
+
+// The table's lock, apart from it: a std::mutex is not trivially
+// destructible everywhere (winpthreads), and it is never destroyed either.
+std::mutex &table_mutex() {
+  static std::mutex *const m = new std::mutex;
+  return *m;
+}
 
 // True when the test switch says this call must fail.
 bool InjectFailure(Table &t) {
@@ -134,7 +100,7 @@ Slot *Find(Table &t, HGLOBAL h) {
 
 HGLOBAL GlobalAlloc(UINT /*flags*/, DWORD bytes) {
   Table &t = table();
-  std::lock_guard<std::mutex> guard(t.mutex);
+  std::lock_guard<std::mutex> guard(table_mutex());
   if (InjectFailure(t)) return 0;
   uint32_t h = t.next;
   for (uint32_t tried = 0; tried < kSlots - 1; ++tried) {
@@ -148,7 +114,7 @@ HGLOBAL GlobalAlloc(UINT /*flags*/, DWORD bytes) {
   if (bytes < kLargeBlock || !AllocLarge(fresh, bytes)) {
     void *data = std::calloc(bytes == 0 ? 1 : bytes, 1);
     if (data == nullptr) return 0;
-    fresh = Slot{data, bytes, 0, true, 0, 0};
+    fresh = Slot{data, bytes, 0, true, {}, 0};
   }
   t.slots[h] = fresh;
   t.next = h + 1 == kSlots ? 1 : h + 1;
@@ -158,12 +124,13 @@ HGLOBAL GlobalAlloc(UINT /*flags*/, DWORD bytes) {
 
 HGLOBAL GlobalReAlloc(HGLOBAL h, DWORD bytes, UINT /*flags*/) {
   Table &t = table();
-  std::lock_guard<std::mutex> guard(t.mutex);
+  std::lock_guard<std::mutex> guard(table_mutex());
   Slot *s = Find(t, h);
   if (s == nullptr) return 0;
   if (InjectFailure(t)) return 0;
-  if (s->committed != 0) {
-    if (!Commit(*s, bytes)) return 0;
+  if (s->pages.base != nullptr) {
+    if (bytes > s->pages.usable && !zav::os::GrowPages(&s->pages, bytes, s->size)) return 0;
+    s->data = s->pages.base;
     // Grown bytes are zero (with or without GMEM_ZEROINIT); only bytes that
     // were handed out before may hold anything else.
     if (bytes > s->size && s->touched > s->size)
@@ -196,7 +163,7 @@ HGLOBAL GlobalReAlloc(HGLOBAL h, DWORD bytes, UINT /*flags*/) {
 
 void *GlobalLock(HGLOBAL h) {
   Table &t = table();
-  std::lock_guard<std::mutex> guard(t.mutex);
+  std::lock_guard<std::mutex> guard(table_mutex());
   Slot *s = Find(t, h);
   if (s == nullptr) return nullptr;
   ++s->locks;
@@ -205,7 +172,7 @@ void *GlobalLock(HGLOBAL h) {
 
 BOOL GlobalUnlock(HGLOBAL h) {
   Table &t = table();
-  std::lock_guard<std::mutex> guard(t.mutex);
+  std::lock_guard<std::mutex> guard(table_mutex());
   Slot *s = Find(t, h);
   if (s == nullptr || s->locks == 0) return 0;
   return static_cast<BOOL>(--s->locks != 0);
@@ -213,7 +180,7 @@ BOOL GlobalUnlock(HGLOBAL h) {
 
 HGLOBAL GlobalFree(HGLOBAL h) {
   Table &t = table();
-  std::lock_guard<std::mutex> guard(t.mutex);
+  std::lock_guard<std::mutex> guard(table_mutex());
   Slot *s = Find(t, h);
   if (s == nullptr) return h;
   FreeData(*s);
@@ -224,7 +191,7 @@ HGLOBAL GlobalFree(HGLOBAL h) {
 
 DWORD GlobalSize(HGLOBAL h) {
   Table &t = table();
-  std::lock_guard<std::mutex> guard(t.mutex);
+  std::lock_guard<std::mutex> guard(table_mutex());
   Slot *s = Find(t, h);
   return s == nullptr ? 0 : s->size;
 }
@@ -233,25 +200,25 @@ namespace zav::testing {
 
 void FailAllocation(int n) {
   Table &t = table();
-  std::lock_guard<std::mutex> guard(t.mutex);
+  std::lock_guard<std::mutex> guard(table_mutex());
   t.fail_countdown = n;
 }
 
 int AllocationCalls() {
   Table &t = table();
-  std::lock_guard<std::mutex> guard(t.mutex);
+  std::lock_guard<std::mutex> guard(table_mutex());
   return t.calls;
 }
 
 void ResetAllocationCalls() {
   Table &t = table();
-  std::lock_guard<std::mutex> guard(t.mutex);
+  std::lock_guard<std::mutex> guard(table_mutex());
   t.calls = 0;
 }
 
 int LiveBlocks() {
   Table &t = table();
-  std::lock_guard<std::mutex> guard(t.mutex);
+  std::lock_guard<std::mutex> guard(table_mutex());
   return t.live;
 }
 

@@ -1,0 +1,62 @@
+// What the shared code of this folder (common/) asks of the operating
+// system, in names and types of its own: the backends (posix/, win32/)
+// implement it. Kept apart from platform.h because that header declares
+// Win32-shaped names (GlobalAlloc, MessageBox, HWND ...) that clash with the
+// system's own in a file that includes <windows.h>; a backend file that
+// talks to the system includes only this header.
+#ifndef ZAV_PLATFORM_OS_H
+#define ZAV_PLATFORM_OS_H
+
+#include <cstdint>
+
+namespace zav::os {
+
+// ---- large memory blocks -----------------------------------------------------
+
+// A block that gets pages of its own from the system instead of the heap.
+// `base` is where the block's bytes start; `usable` how many of them may be
+// used (at least what was asked for); `state` is the backend's own.
+struct Pages {
+  char *base = nullptr;
+  uint64_t usable = 0;
+  uint64_t state = 0;
+};
+
+// False when large blocks stay on the heap (sanitizer builds).
+bool LargePagesAvailable();
+// A new block of at least `bytes` zero bytes, or false.
+bool MapPages(uint64_t bytes, Pages *out);
+// Makes at least `bytes` usable. May move the block (then the first `keep`
+// bytes are copied and the old pages released); bytes past `keep` that were
+// never used are zero. False leaves the block as it was.
+bool GrowPages(Pages *p, uint64_t bytes, uint64_t keep);
+void UnmapPages(const Pages &p);
+
+// ---- run-time modules ----------------------------------------------------------
+
+enum class LoadResult { kLoaded, kNotFound, kNotLoadable };
+
+// Looks for the module with the Windows name `name` (NAME.EXT or NAME) by
+// the backend's search rules, never in the current directory; a name holding
+// '/' or '\\' is refused (kNotFound). On kLoaded, *module is the system's
+// handle: the same handle for a module that is loaded already.
+LoadResult LoadModule(const char *name, void **module);
+// The entry point that the module itself exports under exactly `name`.
+void *ModuleEntry(void *module, const char *name);
+void UnloadModule(void *module);
+
+// ---- messages -------------------------------------------------------------------
+
+// The message box shown when the host has set no hook; returns the button.
+int16_t ShowMessage(const char *text, const char *caption, uint32_t style);
+
+// ---- cursors (Windows only) ---------------------------------------------------
+
+// The system's cursor handles, opaque here.
+void *SystemCursor(int id);             // a cursor of the system's set
+void *ShowSystemCursor(void *cursor);   // returns the cursor shown before
+void *ShownSystemCursor();
+
+}  // namespace zav::os
+
+#endif  // ZAV_PLATFORM_OS_H
