@@ -20,6 +20,7 @@
 #include <string>
 #include <system_error>
 
+#include "metafile.h"
 #include "picture.h"
 
 namespace gsw {

@@ -3,11 +3,14 @@
 // unloaded at any time.
 #include "picture.h"
 
+#include <windows.h>
+// windows.h first: objidl.h needs its types.
 #include <objidl.h>
 
 #include <cstring>
 
 #include "gdiplus_canvas.h"
+#include "metafile.h"
 
 namespace gsw {
 

@@ -1,10 +1,8 @@
 // The pictures of a drawn chart on Windows, each drawn by Draw over the
-// GDI+ canvas: 32-bit pixels (for the bitmap format), PNG bytes and an
-// enhanced metafile.
+// GDI+ canvas: 32-bit pixels (for the bitmap format) and PNG bytes; the
+// enhanced metafile is in metafile.h.
 #ifndef ZAV_GSW_WIN32_PICTURE_H
 #define ZAV_GSW_WIN32_PICTURE_H
-
-#include <windows.h>
 
 #include <cstdint>
 #include <string>
@@ -30,9 +28,6 @@ bool DecodePng(const std::string &png, Pixels *out);
 // The packed bitmap of the clipboard's CF_DIB: a BITMAPINFOHEADER followed
 // by 24-bit rows, bottom row first.
 std::string PackedDib(const Pixels &pixels);
-// The chart recorded as an enhanced metafile of kWidth x kHeight pixels;
-// null when GDI+ cannot record one. The caller owns the handle.
-HENHMETAFILE RenderMetafile(const Chart &chart);
 
 }  // namespace gsw
 

@@ -1,7 +1,7 @@
 // The chart component on Windows, drawn by GDI+: every kind in the colours
 // asked for and every style bit and statistics flag changing the picture
-// (the cases of the posix tests, gsw_cases.h); GSWDLL.DLL loaded from beside
-// this program and driven through its entry points, leaving the chart on the
+// (the cases of the posix tests, gsw_cases.h); GSWDLL.DLL loaded from its
+// folder in the build tree and driven through its entry points, leaving the chart on the
 // real clipboard as CF_DIB, the registered "PNG" format (the same picture)
 // and an enhanced metafile, and clipboard.png in ZAVLIB_CLIPBOARD_DIR; a
 // clipboard held by another thread is waited for a while, then given up
@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "clipboard_support.h"
 #include "gsw_cases.h"
 #include "picture.h"
 
@@ -26,19 +27,6 @@ namespace gsw {
 namespace {
 
 namespace fs = std::filesystem;
-
-int Count(const Pixels &p, uint32_t rgb) {
-  int n = 0;
-  for (uint32_t v : p.argb) n += (v & 0xFFFFFF) == rgb;
-  return n;
-}
-
-int Differing(const Pixels &a, const Pixels &b) {
-  int n = 0;
-  for (size_t i = 0; i < a.argb.size() && i < b.argb.size(); ++i)
-    n += (a.argb[i] & 0xFFFFFF) != (b.argb[i] & 0xFFFFFF);
-  return n;
-}
 
 Pixels Draw(const Chart &c) {
   Pixels p;
@@ -95,14 +83,15 @@ TEST(GswWinDrawTest, PngRoundTripsThroughGdiplus) {
   EXPECT_FALSE(DecodePng("not a picture", &back));
 }
 
-// GSWDLL.DLL as the library binds it: by name, from the folder of this
-// program.
+HMODULE LoadComponent() {
+  return LoadLibraryW((fs::path(GSW_DLL_DIR) / L"GSWDLL.DLL").c_str());
+}
+
+// GSWDLL.DLL as the library binds it: its entry points by name.
 class GswDll {
  public:
   GswDll() {
-    wchar_t path[MAX_PATH];
-    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    module_ = LoadLibraryW((fs::path(std::wstring(path, n)).parent_path() / L"GSWDLL.DLL").c_str());
+    module_ = LoadComponent();
     if (module_ == nullptr) return;
     Bind("GSOpenServer", &open_server);
     Bind("AGOpen", &ag_open);
@@ -189,80 +178,6 @@ class GswDll {
   int bound_ = 0;
 };
 
-// What the clipboard holds, read back through the system.
-struct ClipboardContents {
-  bool opened = false;
-  std::string dib, png, text;
-  bool has_emf = false;
-  SIZEL emf_frame = {0, 0};  // in 0.01 mm
-};
-
-std::string GlobalBytes(HANDLE h) {
-  if (h == nullptr) return "";
-  const void *p = GlobalLock(h);
-  if (p == nullptr) return "";
-  std::string bytes(static_cast<const char *>(p), GlobalSize(h));
-  GlobalUnlock(h);
-  return bytes;
-}
-
-ClipboardContents ReadClipboard() {
-  ClipboardContents c;
-  if (!OpenClipboard(nullptr)) return c;
-  c.opened = true;
-  c.dib = GlobalBytes(GetClipboardData(CF_DIB));
-  c.png = GlobalBytes(GetClipboardData(RegisterClipboardFormatW(L"PNG")));
-  c.text = GlobalBytes(GetClipboardData(CF_TEXT));
-  if (!c.text.empty()) c.text = c.text.c_str();  // up to its terminator
-  if (HENHMETAFILE emf = static_cast<HENHMETAFILE>(GetClipboardData(CF_ENHMETAFILE))) {
-    ENHMETAHEADER header;
-    if (GetEnhMetaFileHeader(emf, sizeof header, &header) == sizeof header) {
-      c.has_emf = true;
-      c.emf_frame = {header.rclFrame.right - header.rclFrame.left,
-                     header.rclFrame.bottom - header.rclFrame.top};
-    }
-  }
-  CloseClipboard();
-  return c;
-}
-
-// Puts `text` alone on the clipboard: a marker that a failed write must
-// leave in place.
-bool PutText(const char *text) {
-  if (!OpenClipboard(nullptr)) return false;
-  EmptyClipboard();
-  const size_t n = std::strlen(text) + 1;
-  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, n);
-  std::memcpy(GlobalLock(h), text, n);
-  GlobalUnlock(h);
-  const bool ok = SetClipboardData(CF_TEXT, h) != nullptr;
-  if (!ok) GlobalFree(h);
-  CloseClipboard();
-  return ok;
-}
-
-// The 24-bit bottom-up CF_DIB as top-down pixels.
-bool DibPixels(const std::string &dib, Pixels *out) {
-  BITMAPINFOHEADER h;
-  if (dib.size() < sizeof h) return false;
-  std::memcpy(&h, dib.data(), sizeof h);
-  if (h.biSize != sizeof h || h.biBitCount != 24 || h.biCompression != BI_RGB || h.biHeight <= 0)
-    return false;
-  const int row = (h.biWidth * 3 + 3) & ~3;
-  if (dib.size() < sizeof h + static_cast<size_t>(row) * h.biHeight) return false;
-  out->width = h.biWidth;
-  out->height = h.biHeight;
-  out->argb.resize(static_cast<size_t>(h.biWidth) * h.biHeight);
-  for (int y = 0; y < h.biHeight; ++y) {
-    const unsigned char *in = reinterpret_cast<const unsigned char *>(dib.data()) + sizeof h +
-                              static_cast<size_t>(h.biHeight - 1 - y) * row;
-    for (int x = 0; x < h.biWidth; ++x)
-      out->argb[static_cast<size_t>(y) * h.biWidth + x] =
-          0xFF000000u | in[3 * x + 2] << 16 | in[3 * x + 1] << 8 | in[3 * x];
-  }
-  return true;
-}
-
 std::string ReadFile(const fs::path &p) {
   std::ifstream in(p, std::ios::binary);
   std::ostringstream s;
@@ -273,7 +188,7 @@ std::string ReadFile(const fs::path &p) {
 class GswWinClipboardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dll_.ok()) << "GSWDLL.DLL beside the test program, with its 18 entry points";
+    ASSERT_TRUE(dll_.ok()) << "GSWDLL.DLL in " GSW_DLL_DIR ", with its 18 entry points";
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
     dir_ = fs::path(temp) / (L"gsw_win_test_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
@@ -293,6 +208,7 @@ class GswWinClipboardTest : public ::testing::Test {
     return names;
   }
 
+  ClipboardLock lock_;
   GswDll dll_;
   fs::path dir_;
 };
@@ -321,8 +237,8 @@ TEST_F(GswWinClipboardTest, EveryKindLandsOnTheClipboardInEveryFormat) {
     // The metafile covers the page: 800 x 600 pixels at 96 dpi in 0.01 mm
     // (a pixel is 26.46 of them; GDI+ may round the frame by a pixel).
     ASSERT_TRUE(clip.has_emf);
-    EXPECT_NEAR(clip.emf_frame.cx, 800 * 2646 / 100, 60);
-    EXPECT_NEAR(clip.emf_frame.cy, 600 * 2646 / 100, 60);
+    EXPECT_NEAR(clip.emf_width, 800 * 2646 / 100, 60);
+    EXPECT_NEAR(clip.emf_height, 600 * 2646 / 100, 60);
     // And clipboard.png in the folder is the same PNG, alone there.
     EXPECT_EQ(ReadFile(dir_ / L"clip" / L"clipboard.png"), clip.png);
     EXPECT_EQ(Files(), std::vector<std::string>{"clipboard.png"});
@@ -413,9 +329,7 @@ TEST_F(GswWinClipboardTest, NothingShownLeavesTheClipboardAlone) {
 }
 
 TEST(GswWinExportTest, TheDllExportsTheEntryPointsByTheirPlainNames) {
-  wchar_t path[MAX_PATH];
-  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  HMODULE m = LoadLibraryW((fs::path(std::wstring(path, n)).parent_path() / L"GSWDLL.DLL").c_str());
+  HMODULE m = LoadComponent();
   ASSERT_NE(m, nullptr);
   // The export directory of the loaded image lists every name it exports.
   const auto *base = reinterpret_cast<const unsigned char *>(m);
