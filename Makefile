@@ -1,9 +1,14 @@
 # make demo   builds, then shows a few statistics of examples/sales.tsv
 # make test   builds and runs every test: the suite with AddressSanitizer and
 #             UndefinedBehaviorSanitizer (LeakSanitizer on), the fuzz smoke
-#             runs (clang), then the suite in Release, which also installs the
-#             library and builds examples/host.c against it. It ends with the
-#             Release ctest summary and fails on any failure.
+#             runs (clang), the suite built for 32- and 64-bit Windows and run
+#             under Wine, the packages unpacked and built against, then the
+#             suite in Release, which also installs the library and builds
+#             examples/host.c against it. It ends with the Release ctest
+#             summary and fails on any failure.
+# make test-win32, make test-win64   one Windows suite alone
+# make package  the Debian package of the Linux build and the ZIP of both
+#             Windows builds, in packages/
 # make gallery  draws one picture of every chart kind into docs/gallery/
 # make bench  runs the benchmarks; bench/peers.sh compares zav with its peers
 #
@@ -12,12 +17,16 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_RUNS  ?= 200000
+WIN32_BUILD ?= build-win32
+WIN64_BUILD ?= build-win64
+PACKAGES   ?= packages
 # Build and test jobs: every core, at most 6 (the machine may be shared).
 JOBS       ?= $(shell n=$$(nproc); [ $$n -gt 6 ] && n=6; echo $$n)
 ZAV        := $(BUILD)/tools/zav/zav
 EXAMPLE    := examples/sales.tsv
 
-.PHONY: all deps build demo gallery test test-release test-asan test-host fuzz bench clean
+.PHONY: all deps build demo gallery test test-release test-asan test-host fuzz bench clean \
+        build-win32 build-win64 test-win32 test-win64 package test-package
 
 all: build
 
@@ -41,7 +50,7 @@ gallery: build
 	@scripts/gallery.sh $(BUILD)
 
 # The Release suite comes last so that its ctest summary closes the output.
-test: test-asan fuzz test-release
+test: test-asan fuzz test-win32 test-win64 test-package test-release
 
 test-release: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -53,6 +62,30 @@ test-asan: deps
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
+
+# The Windows builds: cross-compiled with mingw-w64 (cmake/mingw-*.cmake),
+# their tests run under Wine (scripts/wine-run.sh, one prefix per tree).
+build-win32: deps
+	@cmake -S . -B $(WIN32_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DZAV_WERROR=ON >/dev/null
+	@cmake --build $(WIN32_BUILD) -j $(JOBS) -- --quiet
+
+build-win64: deps
+	@cmake -S . -B $(WIN64_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DZAV_WERROR=ON >/dev/null
+	@cmake --build $(WIN64_BUILD) -j $(JOBS) -- --quiet
+
+test-win32: build-win32
+	@cd $(WIN32_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+test-win64: build-win64
+	@cd $(WIN64_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+package: build build-win32 build-win64
+	@scripts/package.sh $(BUILD) $(WIN32_BUILD) $(WIN64_BUILD) $(PACKAGES)
+
+test-package: package
+	@scripts/package-test.sh $(PACKAGES) $(WIN32_BUILD) $(WIN64_BUILD)
 
 test-host: build
 	@scripts/host-test.sh $(BUILD)
@@ -70,4 +103,4 @@ bench: build
 	@$(BUILD)/bench/zav_bench --benchmark_counters_tabular=true
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN32_BUILD) $(WIN64_BUILD) $(PACKAGES)

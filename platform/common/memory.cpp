@@ -62,16 +62,17 @@ constexpr uint32_t kSlots = 65536;  // slot 0 stays unused: handle 0 is "none"
 
 struct Table {
   Slot slots[kSlots];
-  uint32_t next = 1;
+  uint32_t next = 0;  // the next handle to try; 0 before the first (then 1)
   int live = 0;
   int fail_countdown = 0;
   int calls = 0;
 };
 
-// Constant-initialised, so the table lies in zero pages that the system
-// makes present only where slots are used: a process pays for the handles
-// it takes, not for all 65535. Trivially destructible, so blocks may still
-// be used while the process exits.
+// All zero bytes, so the table lies in .bss (not in the library's file)
+// and in zero pages that the system makes present only where slots are
+// used: a process pays for the handles it takes, not for all 65535.
+// Trivially destructible, so blocks may still be used while the process
+// exits.
 Table g_table;
 static_assert(std::is_trivially_destructible_v<Table>);
 
@@ -102,7 +103,7 @@ HGLOBAL GlobalAlloc(UINT /*flags*/, DWORD bytes) {
   Table &t = table();
   std::lock_guard<std::mutex> guard(table_mutex());
   if (InjectFailure(t)) return 0;
-  uint32_t h = t.next;
+  uint32_t h = t.next == 0 ? 1 : t.next;
   for (uint32_t tried = 0; tried < kSlots - 1; ++tried) {
     if (!t.slots[h].used) break;
     h = h + 1 == kSlots ? 1 : h + 1;
