@@ -9,6 +9,12 @@
 //     1-unit line at i + 0.5 fills one pixel column as it does on cairo.
 //   - FillModeWinding, flat caps, a pen width in page units, dash lengths
 //     given in pen widths (GDI+'s unit for them).
+//   - Consecutive fills in one opaque colour, each of one figure, are
+//     painted as one path: GDI+ spends about as long on one filled shape as
+//     on many (a chart's thousands of markers), and in one opaque colour the
+//     union is what painting them one by one covers. Each figure is turned
+//     clockwise first, so the winding rule fills the whole union. Anything
+//     else that draws, or a change of clip, paints the pending fills first.
 //   - Texts through the generic typographic string format (no padding) with
 //     the baseline placed from the family's cell ascent, in whole pixels.
 #include "gdiplus_canvas.h"
@@ -83,6 +89,7 @@ GdiplusCanvas::GdiplusCanvas(GpGraphics *graphics, double width, double height)
 }
 
 GdiplusCanvas::~GdiplusCanvas() {
+  Flush();
   if (font_ != nullptr) GdipDeleteFont(font_);
   if (format_ != nullptr) GdipDeleteStringFormat(format_);
   if (family_ != nullptr) GdipDeleteFontFamily(family_);
@@ -94,12 +101,14 @@ bool GdiplusCanvas::Check(GpStatus status) {
 }
 
 void GdiplusCanvas::Save() {
+  Flush();
   State s = state_;
   Check(GdipSaveGraphics(graphics_, &s.saved));
   stack_.push_back(s);
 }
 
 void GdiplusCanvas::Restore() {
+  Flush();
   if (stack_.empty()) return;
   state_ = stack_.back();
   stack_.pop_back();
@@ -199,19 +208,61 @@ void GdiplusCanvas::DropLoneStart() {
   }
 }
 
+void GdiplusCanvas::FillNow(const std::vector<PointF> &points, const std::vector<BYTE> &types,
+                            ARGB color) {
+  GpPath *path = nullptr;
+  if (!Check(GdipCreatePath2(points.data(), types.data(), static_cast<INT>(points.size()),
+                             FillModeWinding, &path)))
+    return;
+  GpSolidFill *brush = nullptr;
+  if (Check(GdipCreateSolidFill(color, &brush))) {
+    Check(GdipFillPath(graphics_, brush, path));
+    GdipDeleteBrush(brush);
+  }
+  GdipDeletePath(path);
+}
+
+void GdiplusCanvas::Flush() {
+  if (batch_points_.empty()) return;
+  FillNow(batch_points_, batch_types_, batch_color_);
+  batch_points_.clear();
+  batch_types_.clear();
+}
+
 void GdiplusCanvas::FillPath(bool keep) {
   // A start point with nothing after it adds nothing.
   DropLoneStart();
   if (points_.size() >= 2) {
-    GpPath *path = nullptr;
-    if (Check(GdipCreatePath2(points_.data(), types_.data(), static_cast<INT>(points_.size()),
-                              FillModeWinding, &path))) {
-      GpSolidFill *brush = nullptr;
-      if (Check(GdipCreateSolidFill(state_.color, &brush))) {
-        Check(GdipFillPath(graphics_, brush, path));
-        GdipDeleteBrush(brush);
+    const bool opaque = (state_.color >> 24) == 0xFF;
+    const bool one_figure =
+        std::count(types_.begin(), types_.end(), static_cast<BYTE>(PathPointTypeStart)) == 1;
+    if (!opaque || !one_figure) {
+      Flush();
+      FillNow(points_, types_, state_.color);
+    } else {
+      if (!batch_points_.empty() && batch_color_ != state_.color) Flush();
+      batch_color_ = state_.color;
+      // Clockwise (a positive area with y down), so that the batch's winding
+      // number is the count of figures over a point.
+      double area = 0;
+      for (size_t i = 0; i < points_.size(); ++i) {
+        const PointF &a = points_[i], &b = points_[(i + 1) % points_.size()];
+        area += static_cast<double>(a.X) * b.Y - static_cast<double>(b.X) * a.Y;
       }
-      GdipDeletePath(path);
+      const size_t n = points_.size();
+      for (size_t i = 0; i < n; ++i) {
+        if (area >= 0) {
+          batch_points_.push_back(points_[i]);
+          batch_types_.push_back(types_[i]);
+          continue;
+        }
+        // Reversed: the segment into point i is the one out of it before.
+        batch_points_.push_back(points_[n - 1 - i]);
+        batch_types_.push_back(i == 0 ? static_cast<BYTE>(PathPointTypeStart)
+                                      : static_cast<BYTE>(types_[n - i] & PathPointTypePathTypeMask));
+      }
+      if (area < 0 && (types_.back() & PathPointTypeCloseSubpath))
+        batch_types_.back() |= PathPointTypeCloseSubpath;
     }
   }
   if (!keep) NewPath();
@@ -221,6 +272,7 @@ void GdiplusCanvas::Fill() { FillPath(false); }
 void GdiplusCanvas::FillPreserve() { FillPath(true); }
 
 void GdiplusCanvas::Stroke() {
+  Flush();
   DropLoneStart();
   if (points_.size() >= 2 && state_.line_width > 0) {
     GpPath *path = nullptr;
@@ -248,11 +300,13 @@ void GdiplusCanvas::Stroke() {
 }
 
 void GdiplusCanvas::ClipRect(double x, double y, double w, double h) {
+  Flush();
   Check(GdipSetClipRect(graphics_, Coord(x), Coord(y), Coord(w), Coord(h), CombineModeIntersect));
   NewPath();
 }
 
 void GdiplusCanvas::Paint() {
+  Flush();
   GpSolidFill *brush = nullptr;
   if (Check(GdipCreateSolidFill(state_.color, &brush))) {
     Check(GdipFillRectangle(graphics_, brush, 0, 0, static_cast<REAL>(width_),
@@ -310,6 +364,7 @@ double GdiplusCanvas::TextAdvance(const std::string &text) {
 
 void GdiplusCanvas::ShowText(const std::string &text, double x, double y, double angle,
                              double dx, double dy) {
+  Flush();
   GpFont *font = Font();
   const std::wstring w = Wide(text);
   if (font == nullptr || w.empty()) return;

@@ -35,6 +35,8 @@ class GdiplusCanvas final : public Canvas {
   GdiplusCanvas(const GdiplusCanvas &) = delete;
   GdiplusCanvas &operator=(const GdiplusCanvas &) = delete;
 
+  // Paints the fills still pending (the destructor does too).
+  void Flush();
   // False once any GDI+ call has failed.
   bool ok() const { return ok_; }
 
@@ -77,6 +79,8 @@ class GdiplusCanvas final : public Canvas {
   void Point(double x, double y, BYTE type);
   void DropLoneStart();
   void FillPath(bool keep);
+  void FillNow(const std::vector<Gdiplus::PointF> &points, const std::vector<BYTE> &types,
+               Gdiplus::ARGB color);
   Gdiplus::GpFont *Font();
   // The font's ascent and descent as the family defines them, unrounded.
   FontMetrics CellMetrics();
@@ -92,6 +96,10 @@ class GdiplusCanvas final : public Canvas {
   bool has_current_ = false;
   double cur_x_ = 0, cur_y_ = 0, start_x_ = 0, start_y_ = 0;
   bool figure_open_ = false;  // a figure has a start point and takes lines
+  // Fills not painted yet: figures in one opaque colour, each clockwise.
+  std::vector<Gdiplus::PointF> batch_points_;
+  std::vector<BYTE> batch_types_;
+  Gdiplus::ARGB batch_color_ = 0;
   Gdiplus::GpFontFamily *family_ = nullptr;
   Gdiplus::GpStringFormat *format_ = nullptr;
   Gdiplus::GpFont *font_ = nullptr;

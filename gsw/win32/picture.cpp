@@ -40,6 +40,7 @@ bool DrawOn(GpImage *image, const Chart &chart) {
   {
     GdiplusCanvas canvas(graphics, kWidth, kHeight);
     Draw(&canvas, chart, kWidth, kHeight);
+    canvas.Flush();
     ok = canvas.ok();
   }
   GdipFlush(graphics, FlushIntentionSync);
