@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "clipboard_support.h"
+#include "gdiplus_canvas.h"
 #include "gsw_cases.h"
 #include "picture.h"
 
@@ -69,6 +70,67 @@ TEST(GswWinDrawTest, OddExtremeAndRandomChartsDraw) {
   for (const Chart &c : ExtremeCharts()) EXPECT_TRUE(RenderPixels(c, &p)) << "kind " << c.kind;
   int it = 0;
   for (const Chart &c : RandomCharts()) EXPECT_TRUE(RenderPixels(c, &p)) << "iteration " << it++;
+}
+
+// A 100 x 100 white page drawn by `draw` on the GDI+ canvas.
+template <typename F>
+Pixels OnCanvas(F draw) {
+  using namespace Gdiplus::DllExports;
+  GdiplusSession session;
+  Pixels p;
+  p.width = p.height = 100;
+  p.argb.assign(100 * 100, 0xFFFFFFFF);
+  Gdiplus::GpBitmap *bitmap = nullptr;
+  EXPECT_EQ(GdipCreateBitmapFromScan0(100, 100, 400, PixelFormat32bppARGB,
+                                      reinterpret_cast<BYTE *>(p.argb.data()), &bitmap),
+            Gdiplus::Ok);
+  Gdiplus::GpGraphics *graphics = nullptr;
+  EXPECT_EQ(GdipGetImageGraphicsContext(bitmap, &graphics), Gdiplus::Ok);
+  {
+    GdiplusCanvas canvas(graphics, 100, 100);
+    draw(canvas);
+    canvas.Flush();
+    EXPECT_TRUE(canvas.ok());
+  }
+  GdipDeleteGraphics(graphics);
+  GdipDisposeImage(bitmap);
+  return p;
+}
+
+// Fills that the canvas paints together must cover what they cover one by
+// one: figures of either orientation, colours in their order, translucent
+// ones blended each time.
+TEST(GswWinCanvasTest, FillsPaintedTogetherCoverWhatTheyCoverOneByOne) {
+  const Rgb red{1, 0, 0}, blue{0, 0, 1};
+  // Two overlapping triangles, the second one counter-clockwise.
+  const Pixels both = OnCanvas([&](Canvas &cv) {
+    cv.SetColor(red);
+    cv.MoveTo(10, 10), cv.LineTo(60, 10), cv.LineTo(10, 60), cv.ClosePath(), cv.Fill();
+    cv.MoveTo(20, 20), cv.LineTo(20, 70), cv.LineTo(70, 20), cv.ClosePath(), cv.Fill();
+  });
+  EXPECT_EQ(both.At(25, 25) & 0xFFFFFF, 0xFF0000u) << "the overlap is filled";
+  EXPECT_EQ(both.At(15, 15) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(both.At(65, 22) & 0xFFFFFF, 0xFF0000u);
+  // Red, then blue over it, then red over the blue: the last one is on top.
+  const Pixels order = OnCanvas([&](Canvas &cv) {
+    cv.SetColor(red), cv.Rectangle(10, 10, 40, 40), cv.Fill();
+    cv.SetColor(blue), cv.Rectangle(30, 30, 40, 40), cv.Fill();
+    cv.SetColor(red), cv.Rectangle(40, 40, 40, 40), cv.Fill();
+  });
+  EXPECT_EQ(order.At(35, 35) & 0xFFFFFF, 0x0000FFu);
+  EXPECT_EQ(order.At(45, 45) & 0xFFFFFF, 0xFF0000u);
+  // Half-transparent squares over one another: darker where they overlap.
+  const Pixels glass = OnCanvas([&](Canvas &cv) {
+    cv.SetColor(blue, 0.5), cv.Rectangle(10, 10, 40, 40), cv.Fill();
+    cv.SetColor(blue, 0.5), cv.Rectangle(30, 30, 40, 40), cv.Fill();
+  });
+  EXPECT_LT(glass.At(35, 35) & 0xFF0000, glass.At(15, 15) & 0xFF0000);
+  // A stroke after a fill is drawn over it.
+  const Pixels stroke = OnCanvas([&](Canvas &cv) {
+    cv.SetColor(red), cv.Rectangle(10, 10, 40, 40), cv.Fill();
+    cv.SetColor(blue), cv.SetLineWidth(4), cv.MoveTo(0, 30), cv.LineTo(100, 30), cv.Stroke();
+  });
+  EXPECT_EQ(stroke.At(30, 30) & 0xFFFFFF, 0x0000FFu);
 }
 
 TEST(GswWinDrawTest, PngRoundTripsThroughGdiplus) {
