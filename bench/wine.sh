@@ -30,12 +30,20 @@ best() {  # best COMMAND...: the best wall time of 3 runs, in ms
   echo "$best"
 }
 
-ops=("sum --cols 4:4" "sql --where 4>500 --order 5 desc float --select 3,1,5" "transpose" "crosstab --row 1 --title 2 --value 4")
+# Each operation as shell words.
+ops=("sum --cols 4:4" "sql --where '4>500' --order '5 desc float' --select 3,1,5" "transpose"
+     "crosstab --row 1 --title 2 --value 4")
 printf '%-58s %9s %9s %9s %7s %7s\n' operation linux_ms x86_ms x64_ms x86/lx x64/lx
 start86=$(best "$root/scripts/wine-run.sh" "$root/build-win32/bin/zav.exe" --help)
 start64=$(best "$root/scripts/wine-run.sh" "$root/build-win64/bin/zav.exe" --help)
 for op in "${ops[@]}"; do
-  read -r -a args <<<"$op"
+  eval "args=($op)"
+  # The same answer on every build, or the times mean nothing.
+  if ! cmp -s <("$ZAV" "${args[@]}" "$run/table.tsv") \
+      <("$root/scripts/wine-run.sh" "$root/build-win64/bin/zav.exe" "${args[@]}" "Z:$run/table.tsv"); then
+    echo "$op: zav.exe prints another result than zav" >&2
+    exit 1
+  fi
   linux=$(best "$ZAV" "${args[@]}" "$run/table.tsv")
   x86=$(($(best "$root/scripts/wine-run.sh" "$root/build-win32/bin/zav.exe" "${args[@]}" "Z:$run/table.tsv") - start86))
   x64=$(($(best "$root/scripts/wine-run.sh" "$root/build-win64/bin/zav.exe" "${args[@]}" "Z:$run/table.tsv") - start64))

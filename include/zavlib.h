@@ -36,10 +36,14 @@
  *   when one is set. `caption` is NULL for a box without a caption of its own,
  *   `style` is the Windows MB_* value, and the result is the button chosen
  *   (IDOK = 1). With no hook the text is written to standard error as
- *   "caption: text" (or "text") and the answer is IDOK.
- * Environment: ZAVLIB_MODULE_PATH (folders searched for run-time modules),
- *   ZAVLIB_CLIPBOARD_DIR (where charts are left), ZAVLIB_WININI (the profile
- *   file that plays WIN.INI).
+ *   "caption: text" (or "text") and the answer is IDOK; on Windows the
+ *   system's message box (MessageBoxA) is shown and answers.
+ * Environment: ZAVLIB_MODULE_PATH (folders searched for run-time modules:
+ *   ':'-separated and the only folders searched when set, on Windows
+ *   ';'-separated and searched after the folder of ZAVLIB.DLL, before the
+ *   system folder; never the current directory), ZAVLIB_CLIPBOARD_DIR
+ *   (where charts are left), ZAVLIB_WININI (the profile file that plays
+ *   WIN.INI).
  */
 #ifndef ZAVLIB_H
 #define ZAVLIB_H

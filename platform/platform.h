@@ -71,10 +71,13 @@ HCURSOR SetCursor(HCURSOR cursor);  // returns the previous cursor
 
 // ---- modules -------------------------------------------------------------------
 
-// Loads a module by its Windows name NAME.EXT (or NAME), found as libNAME.so
-// with NAME in lower case: in the folders of ZAVLIB_MODULE_PATH when that is
-// set (absolute folders only), else in the folder that holds this library.
-// Never from the current directory; a name holding '/' or '\\' is refused.
+// Loads a module by its Windows name NAME.EXT (or NAME). posix: found as
+// libNAME.so with NAME in lower case, in the folders of ZAVLIB_MODULE_PATH
+// when that is set (absolute folders only), else in the folder that holds
+// this library. win32: the file NAME.EXT (NAME.DLL), in the folder of this
+// library, then the absolute folders of ZAVLIB_MODULE_PATH (';'), then the
+// system folder. Never from the current directory; a name holding '/' or
+// '\\' (or ':' on Windows) is refused.
 // Returns a handle of 32 or more, or a Windows failure value below 32:
 // 2 (not found or refused), 11 (found but not loadable), 0 (no handle left).
 // Loading a module that is loaded already returns the same handle and counts

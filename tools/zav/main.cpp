@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "system.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ void PrintOverview(FILE *out) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  zav::cli::UseBinaryStdio();
   if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
     PrintOverview(argc < 2 ? stderr : stdout);
     return argc < 2 ? 2 : 0;

@@ -33,6 +33,10 @@ void PreferHugePages(std::string &s);
 
 void SetEnvironment(const char *name, const char *value);
 
+// Standard input and output carry the table's bytes as they are: no line
+// end is added or taken away on the way (Windows' text mode would).
+void UseBinaryStdio();
+
 // Makes a new folder named after `pattern` (ending in XXXXXX) and returns
 // its path; empty on failure.
 std::string MakeTempFolder(const std::string &pattern);

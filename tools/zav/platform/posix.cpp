@@ -36,6 +36,8 @@ void PreferHugePages(std::string &s) {
 
 void SetEnvironment(const char *name, const char *value) { setenv(name, value, 1); }
 
+void UseBinaryStdio() {}  // there is no text mode
+
 std::string MakeTempFolder(const std::string &pattern) {
   std::string path = pattern;
   return mkdtemp(path.data()) != nullptr ? path : std::string();

@@ -3,6 +3,9 @@
 #include <windows.h>
 
 #include <direct.h>
+#include <fcntl.h>
+#include <io.h>
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <vector>
@@ -39,6 +42,11 @@ void SetEnvironment(const char *name, const char *value) {
   // Both the C library's copy and the process's own, which the library reads.
   _putenv_s(name, value);
   SetEnvironmentVariableA(name, value);
+}
+
+void UseBinaryStdio() {
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
 }
 
 std::string MakeTempFolder(const std::string &pattern) {
