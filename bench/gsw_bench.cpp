@@ -2,32 +2,19 @@
 // PNG and as the SVG that GSClipWrite puts on the clipboard.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "chart.h"
+#include "gsw_charts.h"
 #include "gswdll.h"
+#include "picture.h"
 
 namespace {
 
-gsw::Chart BigChart(int kind) {
-  gsw::Chart c;
-  c.kind = kind;
-  c.rows = 1000;
-  c.cols = kind <= kPie3D ? 1 : 5;
-  c.style = gsw::kGrid | gsw::kMarkers | gsw::kJoined;
-  c.stats = kind == kLine ? gsw::kStatMean | gsw::kStatTrend : 0;
-  for (int j = 0; j < c.rows; ++j) {
-    c.labels.push_back("row " + std::to_string(j + 1));
-    for (int k = 0; k < c.cols; ++k) c.values.push_back(50 + 40 * std::sin(j * 0.01 * (k + 1)));
-  }
-  c.legends = {"one", "two", "three", "four", "five"};
-  c.title = "Benchmark";
-  return c;
-}
+using gsw::BigChart;
 
 void BM_GswDrawPng(benchmark::State &state) {
   const gsw::Chart c = BigChart(static_cast<int>(state.range(0)));

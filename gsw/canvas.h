@@ -1,106 +1,81 @@
-// Drawing helpers shared by every chart kind: text, scales and ticks, the
-// frame of an axis chart (title, legend, axes, grid, category labels),
-// markers and the statistics lines.
+// The surface the chart layout draws on: exactly the primitives the chart
+// kinds use. The layout (layout.cpp, draw_*.cpp) is written once against it;
+// each platform's backend implements it (posix/cairo_canvas.cpp over cairo,
+// win32/gdiplus_canvas.cpp over GDI+), chosen by file in the build.
+//
+// The model is a pen on a page in units of pixels, y down, with one current
+// path:
+//   - MoveTo starts a sub-path; LineTo, Arc and Rectangle extend the path;
+//     Fill and Stroke paint it and clear it (FillPreserve keeps it).
+//   - Angles are radians, growing clockwise on the page: angle t is the
+//     point (cx + rx cos t, cy + ry sin t).
+//   - Overlapping sub-paths fill by the non-zero winding rule.
+//   - Lines end flat (butt caps); joins are mitred unless set round.
+//   - Save and Restore keep the whole drawing state: colour, line width,
+//     dash, join, font and clip.
+//   - Texts are UTF-8 and drawn in DejaVu Sans; a font size is its em in
+//     pixels.
 #ifndef ZAV_GSW_CANVAS_H
 #define ZAV_GSW_CANVAS_H
 
-#include <cairo.h>
-
 #include <string>
-#include <vector>
-
-#include "chart.h"
 
 namespace gsw {
 
-void SetColor(cairo_t *cr, Rgb c, double alpha = 1.0);
-Rgb Mix(Rgb a, Rgb b, double t);  // t = 0 gives a, 1 gives b
-void SetFont(cairo_t *cr, double size, bool bold = false);
-double TextWidth(cairo_t *cr, const std::string &s);
-// Draws `s` with its anchor at (x, y): ha 0 left, 0.5 centre, 1 right; va 0
-// top, 0.5 middle, 1 bottom. `angle` turns the text about the anchor.
-void DrawText(cairo_t *cr, const std::string &s, double x, double y, double ha, double va,
-              double angle = 0.0);
-// `s` cut with an ellipsis to at most `width` units.
-std::string FitText(cairo_t *cr, const std::string &s, double width);
-
-// A value number as a short text (at most 2 decimals, or 3 significant
-// digits below 1).
-std::string ValueText(double v);
-
-// A value axis: linear with "nice" ticks, or log10 with decades.
-struct Scale {
-  double lo = 0, hi = 1;
-  std::vector<double> ticks;
-  int decimals = 0;
-  bool log = false;
-  double Fraction(double v) const;  // 0 at lo, 1 at hi
-  std::string TickText(double v) const;
-};
-Scale LinearScale(double lo, double hi, bool include_zero, int target_ticks = 6);
-Scale LogScale(double min_positive, double max);
-
-struct LegendItem {
-  std::string name;
-  Rgb color;
-  int marker = -1;  // marker shape, -1 for none
-  bool line = false;
-  double line_width = 2;
-  double alpha = 1;
+struct Rgb {
+  double r, g, b;  // 0 to 1
 };
 
-// The layout of an axis chart.
-struct AxisLayout {
-  Scale value;
-  bool horizontal = false;  // values along x, categories down the y axis
-  int categories = 0;       // category slots; 0 for a numeric category axis
-  Scale numeric;            // the numeric category (x) axis when categories = 0
-  std::vector<std::string> cat_labels;  // one per slot, may be empty
-  bool grid = false;
-  bool both_grids = false;  // also lines at the category ticks
-  double depth = 0;         // 3-D depth in units
-  std::string note;         // a small note under the chart
-  double right_pad = 0;     // room kept free right of the plot
+enum class LineJoin { kMiter, kRound };
+
+struct FontMetrics {
+  double ascent = 0;   // baseline to the top of the tallest glyph
+  double descent = 0;  // baseline to the bottom of the lowest glyph
 };
 
-class Plot {
+class Canvas {
  public:
-  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the plot rectangle
-  AxisLayout axes;
-  // Pixel of a value along the value axis.
-  double Value(double v) const;
-  // Pixel of a category position (slot units, 0 to categories, or a
-  // numeric x) along the category axis.
-  double Category(double c) const;
-  void Point(double c, double v, double *x, double *y) const;
-  double SlotSize() const;  // pixels of one category slot
-  void Clip(cairo_t *cr) const;
+  virtual ~Canvas() = default;
+
+  virtual void Save() = 0;
+  virtual void Restore() = 0;
+
+  virtual void MoveTo(double x, double y) = 0;
+  virtual void LineTo(double x, double y) = 0;
+  // An arc of the ellipse about (cx, cy) with radii rx and ry from angle a0
+  // to a1 (a1 >= a0). With a current point, a line joins it to the arc's
+  // start.
+  virtual void Arc(double cx, double cy, double rx, double ry, double a0, double a1) = 0;
+  // A closed sub-path, clockwise from (x, y).
+  virtual void Rectangle(double x, double y, double w, double h) = 0;
+  virtual void ClosePath() = 0;
+  // Clears the path.
+  virtual void NewPath() = 0;
+  // Forgets the current point, so that the next Arc starts a sub-path.
+  virtual void NewSubPath() = 0;
+
+  virtual void SetColor(Rgb c, double alpha = 1.0) = 0;
+  virtual void SetLineWidth(double width) = 0;
+  // Alternating on and off lengths in units; a count of 0 is a solid line.
+  virtual void SetDash(const double *lengths, int count) = 0;
+  virtual void SetLineJoin(LineJoin join) = 0;
+  virtual void Fill() = 0;
+  virtual void FillPreserve() = 0;
+  virtual void Stroke() = 0;
+  // Narrows the clip to the intersection with this rectangle.
+  virtual void ClipRect(double x, double y, double w, double h) = 0;
+  // Covers the whole page (inside the clip) in the colour.
+  virtual void Paint() = 0;
+
+  virtual void SetFont(double size, bool bold, bool italic) = 0;
+  virtual FontMetrics Metrics() = 0;
+  // The advance width of `text` in the current font.
+  virtual double TextAdvance(const std::string &text) = 0;
+  // Draws `text` with its baseline starting at (dx, dy) in a frame whose
+  // origin is (x, y) on the page, turned by `angle` about that origin.
+  virtual void ShowText(const std::string &text, double x, double y, double angle, double dx,
+                        double dy) = 0;
 };
-
-// Fills the background, draws title, axis titles, legend, grid, axes, ticks
-// and category labels, and returns the plot rectangle.
-Plot DrawFrame(cairo_t *cr, const Chart &chart, AxisLayout axes,
-               const std::vector<LegendItem> &legend, double width, double height);
-
-// The title at the top (returns the height it took) and the legend box at
-// the right edge (returns its width, 0 for none). `top` is where it starts.
-double DrawTitle(cairo_t *cr, const Chart &chart, double width);
-double LegendWidth(cairo_t *cr, const std::vector<LegendItem> &legend);
-void DrawLegend(cairo_t *cr, const std::vector<LegendItem> &legend, double right, double top);
-void DrawNote(cairo_t *cr, const std::string &note, double x, double y);
-
-// Series k's marker shape at (x, y).
-void DrawMarker(cairo_t *cr, int shape, double x, double y, double radius);
-// The legend item of column k: its name (if any came), colour and marker.
-std::vector<LegendItem> SeriesLegend(const Chart &chart, int series, bool markers, bool lines);
-// The category label of slot i: the label text, or its number when the
-// numbering bit is set.
-std::string CategoryLabel(const Chart &chart, int i);
-
-// The statistics lines of one series: xs and ys are its points (xs in
-// category units), `log` marks a log scale (values <= 0 left out).
-void DrawStatistics(cairo_t *cr, const Plot &plot, uint16_t stats, const std::vector<double> &xs,
-                    const std::vector<double> &ys, Rgb color, bool log);
 
 }  // namespace gsw
 

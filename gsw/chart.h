@@ -2,8 +2,10 @@
 //
 // The 18 entry points of gswdll.h collect one chart (values, labels, legend
 // names, titles, colours, scatter positions); AGShow fixes its kind, style
-// bits and statistics flags; GSClipWrite draws it twice from the same code,
-// as an 800 x 600 PNG and as an SVG, and puts both on the clipboard folder.
+// bits and statistics flags; GSClipWrite draws it, 800 x 600, in each format
+// the platform's clipboard takes (posix: PNG and SVG in the clipboard folder;
+// Windows: a bitmap, a metafile and PNG bytes), every one from the same
+// layout code over the platform's canvas.
 //
 // Chart kinds (AGShow's first argument) and how the value array is read
 // (rows x cols, row after row):
@@ -93,12 +95,11 @@
 #ifndef ZAV_GSW_CHART_H
 #define ZAV_GSW_CHART_H
 
-#include <cairo.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "canvas.h"
 #include "gswdll.h"
 
 namespace gsw {
@@ -145,23 +146,15 @@ struct Chart {
   double At(int row, int col) const { return values[static_cast<size_t>(row) * cols + col]; }
 };
 
-struct Rgb {
-  double r, g, b;
-};
-
 // The standard palette; an index outside 0-15 is taken modulo 16.
 Rgb Palette(int index);
 // The colour of series (or slice) k.
 Rgb SeriesColor(const Chart &chart, int k);
 
-// Draws the whole picture into `cr`, which covers width x height units.
-void Draw(cairo_t *cr, const Chart &chart, double width, double height);
+// Draws the whole picture on `cv`, which covers width x height units.
+void Draw(Canvas *cv, const Chart &chart, double width, double height);
 
-// The chart as PNG (kWidth x kHeight) or SVG bytes; false when cairo fails.
-bool RenderPng(const Chart &chart, std::string *out);
-bool RenderSvg(const Chart &chart, std::string *out);
-
-// A host text as UTF-8 that cairo accepts: valid UTF-8 is kept, anything
+// A host text as UTF-8 that the canvas accepts: valid UTF-8 is kept, anything
 // else is read as Windows-1252; control characters become spaces; at most
 // 255 bytes of the input are used.
 std::string CleanText(const char *text);

@@ -2,20 +2,19 @@
 #ifndef ZAV_GSW_DRAW_H
 #define ZAV_GSW_DRAW_H
 
-#include <cairo.h>
-
+#include "canvas.h"
 #include "chart.h"
 
 namespace gsw {
 
-void DrawPie(cairo_t *cr, const Chart &chart, double width, double height);
-void DrawBars(cairo_t *cr, const Chart &chart, double width, double height);
-void DrawGantt(cairo_t *cr, const Chart &chart, double width, double height);
-void DrawLines(cairo_t *cr, const Chart &chart, double width, double height);
-void DrawArea(cairo_t *cr, const Chart &chart, double width, double height);
-void DrawScatter(cairo_t *cr, const Chart &chart, double width, double height);
-void DrawPolar(cairo_t *cr, const Chart &chart, double width, double height);
-void DrawHighLowClose(cairo_t *cr, const Chart &chart, double width, double height);
+void DrawPie(Canvas *cv, const Chart &chart, double width, double height);
+void DrawBars(Canvas *cv, const Chart &chart, double width, double height);
+void DrawGantt(Canvas *cv, const Chart &chart, double width, double height);
+void DrawLines(Canvas *cv, const Chart &chart, double width, double height);
+void DrawArea(Canvas *cv, const Chart &chart, double width, double height);
+void DrawScatter(Canvas *cv, const Chart &chart, double width, double height);
+void DrawPolar(Canvas *cv, const Chart &chart, double width, double height);
+void DrawHighLowClose(Canvas *cv, const Chart &chart, double width, double height);
 
 }  // namespace gsw
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "canvas.h"
+#include "layout.h"
 #include "draw.h"
 
 namespace gsw {
@@ -17,40 +17,40 @@ constexpr Rgb kInk{0.15, 0.15, 0.15};
 double Finite(double v) { return std::isfinite(v) ? v : 0.0; }
 
 // A bar between two corners, with top and side faces when depth > 0.
-void Box(cairo_t *cr, double xa, double ya, double xb, double yb, double depth, Rgb color) {
+void Box(Canvas *cv, double xa, double ya, double xb, double yb, double depth, Rgb color) {
   const double x = std::round(std::min(xa, xb)), y = std::round(std::min(ya, yb));
   const double w = std::max(1.0, std::round(std::max(xa, xb)) - x);
   const double h = std::max(1.0, std::round(std::max(ya, yb)) - y);
   if (depth > 0) {
-    SetColor(cr, Mix(color, kWhite, 0.35));
-    cairo_move_to(cr, x, y);
-    cairo_line_to(cr, x + depth, y - depth);
-    cairo_line_to(cr, x + w + depth, y - depth);
-    cairo_line_to(cr, x + w, y);
-    cairo_close_path(cr);
-    cairo_fill(cr);
-    SetColor(cr, Mix(color, kBlack, 0.3));
-    cairo_move_to(cr, x + w, y);
-    cairo_line_to(cr, x + w + depth, y - depth);
-    cairo_line_to(cr, x + w + depth, y + h - depth);
-    cairo_line_to(cr, x + w, y + h);
-    cairo_close_path(cr);
-    cairo_fill(cr);
+    cv->SetColor(Mix(color, kWhite, 0.35));
+    cv->MoveTo(x, y);
+    cv->LineTo(x + depth, y - depth);
+    cv->LineTo(x + w + depth, y - depth);
+    cv->LineTo(x + w, y);
+    cv->ClosePath();
+    cv->Fill();
+    cv->SetColor(Mix(color, kBlack, 0.3));
+    cv->MoveTo(x + w, y);
+    cv->LineTo(x + w + depth, y - depth);
+    cv->LineTo(x + w + depth, y + h - depth);
+    cv->LineTo(x + w, y + h);
+    cv->ClosePath();
+    cv->Fill();
   }
-  SetColor(cr, color);
-  cairo_rectangle(cr, x, y, w, h);
-  cairo_fill(cr);
+  cv->SetColor(color);
+  cv->Rectangle(x, y, w, h);
+  cv->Fill();
   if (w >= 4 && h >= 2) {
-    SetColor(cr, Mix(color, kBlack, 0.45));
-    cairo_set_line_width(cr, 1);
-    cairo_rectangle(cr, x + 0.5, y + 0.5, w - 1, h - 1);
-    cairo_stroke(cr);
+    cv->SetColor(Mix(color, kBlack, 0.45));
+    cv->SetLineWidth(1);
+    cv->Rectangle(x + 0.5, y + 0.5, w - 1, h - 1);
+    cv->Stroke();
   }
 }
 
 }  // namespace
 
-void DrawBars(cairo_t *cr, const Chart &c, double width, double height) {
+void DrawBars(Canvas *cv, const Chart &c, double width, double height) {
   const int n = c.rows, m = c.cols;
   const bool stacked = c.style & kStacked;
   const bool percent = c.style & kPercent;
@@ -95,16 +95,16 @@ void DrawBars(cairo_t *cr, const Chart &c, double width, double height) {
   axes.grid = c.style & kGrid;
   axes.depth = depth;
   const bool markers = c.style & kMarkers;
-  const Plot plot = DrawFrame(cr, c, axes, SeriesLegend(c, m, false, false), width, height);
+  const Plot plot = DrawFrame(cv, c, axes, SeriesLegend(c, m, false, false), width, height);
 
-  cairo_save(cr);
-  plot.Clip(cr);
+  cv->Save();
+  plot.Clip(cv);
   const double bar_depth = depth > 0 ? std::min(depth, plot.SlotSize() * (stacked ? 0.5 : 0.5 / m))
                                      : 0;
   // Horizontal 3-D bars are painted from the bottom up, so nearer faces
   // cover the farther ones.
   const bool reverse = axes.horizontal && depth > 0;
-  SetFont(cr, 10);
+  SetFont(cv, 10);
   for (int jj = 0; jj < n; ++jj) {
     const int j = reverse ? n - 1 - jj : jj;
     double pos = 0, neg = 0;
@@ -122,21 +122,21 @@ void DrawBars(cairo_t *cr, const Chart &c, double width, double height) {
       plot.Point(c0, base, &xa, &ya);
       plot.Point(c1, base + v, &xb, &yb);
       const Rgb color = SeriesColor(c, k);
-      if (v != 0) Box(cr, xa, ya, xb, yb, bar_depth, color);
+      if (v != 0) Box(cv, xa, ya, xb, yb, bar_depth, color);
       double ex, ey;  // the middle of the bar's value end
       plot.Point((c0 + c1) / 2, base + v, &ex, &ey);
       if (markers) {
-        SetColor(cr, Mix(color, kBlack, 0.5));
-        DrawMarker(cr, k, ex + bar_depth / 2, ey - bar_depth / 2, 4.5);
+        cv->SetColor(Mix(color, kBlack, 0.5));
+        DrawMarker(cv, k, ex + bar_depth / 2, ey - bar_depth / 2, 4.5);
       }
       if (c.style & kValueLabels) {
-        SetColor(cr, kInk);
+        cv->SetColor(kInk);
         const std::string text = ValueText(c.At(j, k)) + (percent ? " (" + ValueText(v) + "%)" : "");
         const double gap = 4 + (markers ? 6 : 0);
         if (axes.horizontal)
-          DrawText(cr, text, ex + (v >= 0 ? gap + bar_depth : -gap), ey, v >= 0 ? 0 : 1, 0.5);
+          DrawText(cv, text, ex + (v >= 0 ? gap + bar_depth : -gap), ey, v >= 0 ? 0 : 1, 0.5);
         else
-          DrawText(cr, text, ex + bar_depth / 2, ey + (v >= 0 ? -gap - bar_depth : gap), 0.5,
+          DrawText(cv, text, ex + bar_depth / 2, ey + (v >= 0 ? -gap - bar_depth : gap), 0.5,
                    v >= 0 ? 1 : 0);
       }
     }
@@ -150,19 +150,19 @@ void DrawBars(cairo_t *cr, const Chart &c, double width, double height) {
       double xa, ya, xb, yb;
       plot.Point(0, mean, &xa, &ya);
       plot.Point(n, mean, &xb, &yb);
-      SetColor(cr, Mix(SeriesColor(c, k), kBlack, 0.3));
-      cairo_set_line_width(cr, 2);
-      cairo_set_dash(cr, dash, 2, 0);
-      cairo_move_to(cr, xa, ya);
-      cairo_line_to(cr, xb, yb);
-      cairo_stroke(cr);
-      cairo_set_dash(cr, nullptr, 0, 0);
+      cv->SetColor(Mix(SeriesColor(c, k), kBlack, 0.3));
+      cv->SetLineWidth(2);
+      cv->SetDash(dash, 2);
+      cv->MoveTo(xa, ya);
+      cv->LineTo(xb, yb);
+      cv->Stroke();
+      cv->SetDash(nullptr, 0);
     }
   }
-  cairo_restore(cr);
+  cv->Restore();
 }
 
-void DrawGantt(cairo_t *cr, const Chart &c, double width, double height) {
+void DrawGantt(Canvas *cv, const Chart &c, double width, double height) {
   const int n = c.rows;
   const bool durations = c.cols == 1;
   const int periods = durations ? 1 : c.cols / 2;
@@ -193,11 +193,11 @@ void DrawGantt(cairo_t *cr, const Chart &c, double width, double height) {
   if (periods > 1)
     for (int q = 0; q < periods && 2 * q < static_cast<int>(c.legends.size()); ++q)
       legend.push_back({c.legends[2 * q], SeriesColor(c, q)});
-  const Plot plot = DrawFrame(cr, c, axes, legend, width, height);
+  const Plot plot = DrawFrame(cv, c, axes, legend, width, height);
 
-  cairo_save(cr);
-  plot.Clip(cr);
-  SetFont(cr, 10);
+  cv->Save();
+  plot.Clip(cv);
+  SetFont(cv, 10);
   const double lane = 0.7 / periods;
   for (int j = 0; j < n; ++j) {
     for (int q = 0; q < periods; ++q) {
@@ -208,24 +208,24 @@ void DrawGantt(cairo_t *cr, const Chart &c, double width, double height) {
       plot.Point(c0, a, &xa, &ya);
       plot.Point(c1, b, &xb, &yb);
       const Rgb color = SeriesColor(c, q);
-      Box(cr, xa, ya, xb, yb, 0, color);
+      Box(cv, xa, ya, xb, yb, 0, color);
       const double cy = (ya + yb) / 2;
       if (c.style & kMarkers) {
-        SetColor(cr, Mix(color, kBlack, 0.5));
+        cv->SetColor(Mix(color, kBlack, 0.5));
         const double r = std::clamp(std::fabs(yb - ya) * 0.45, 2.0, 6.0);
-        DrawMarker(cr, 3, xa, cy, r);
-        DrawMarker(cr, 3, xb, cy, r);
+        DrawMarker(cv, 3, xa, cy, r);
+        DrawMarker(cv, 3, xb, cy, r);
       }
       if (c.style & kValueLabels) {
-        SetColor(cr, kInk);
-        DrawText(cr, ValueText(a) + "\xE2\x80\x93" + ValueText(b), xb + 8, cy, 0, 0.5);
+        cv->SetColor(kInk);
+        DrawText(cv, ValueText(a) + "\xE2\x80\x93" + ValueText(b), xb + 8, cy, 0, 0.5);
       }
     }
   }
-  cairo_restore(cr);
+  cv->Restore();
 }
 
-void DrawHighLowClose(cairo_t *cr, const Chart &c, double width, double height) {
+void DrawHighLowClose(Canvas *cv, const Chart &c, double width, double height) {
   const int n = c.rows;
   auto col = [&](int j, int k) { return k < c.cols ? c.At(j, k) : NAN; };
   double lo = INFINITY, hi = -INFINITY;
@@ -253,72 +253,72 @@ void DrawHighLowClose(cairo_t *cr, const Chart &c, double width, double height) 
     if (c.stats & kStatMovingAverage)
       legend.push_back({"5-point average", Mix(SeriesColor(c, 2), kBlack, 0.25), -1, true, 5, 0.4});
   }
-  const Plot plot = DrawFrame(cr, c, axes, legend, width, height);
+  const Plot plot = DrawFrame(cv, c, axes, legend, width, height);
 
-  cairo_save(cr);
-  plot.Clip(cr);
+  cv->Save();
+  plot.Clip(cv);
   const double tick = std::clamp(plot.SlotSize() * 0.3, 1.0, 9.0);
   const double line_w = plot.SlotSize() >= 4 ? 2 : 1;
   std::vector<double> xs, closes;
   for (int j = 0; j < n; ++j) {
     const double x = std::round(plot.Category(j + 0.5));
     const double high = col(j, 0), low = col(j, 1), close = col(j, 2), open = col(j, 3);
-    SetColor(cr, bar_color);
-    cairo_set_line_width(cr, line_w);
+    cv->SetColor(bar_color);
+    cv->SetLineWidth(line_w);
     if (std::isfinite(high) && std::isfinite(low)) {
-      cairo_move_to(cr, x, std::round(plot.Value(high)));
-      cairo_line_to(cr, x, std::round(plot.Value(low)));
+      cv->MoveTo(x, std::round(plot.Value(high)));
+      cv->LineTo(x, std::round(plot.Value(low)));
     } else {
       for (double v : {high, low}) {
         if (!std::isfinite(v)) continue;
-        cairo_move_to(cr, x - tick, std::round(plot.Value(v)));
-        cairo_line_to(cr, x + tick, std::round(plot.Value(v)));
+        cv->MoveTo(x - tick, std::round(plot.Value(v)));
+        cv->LineTo(x + tick, std::round(plot.Value(v)));
       }
     }
-    cairo_stroke(cr);
+    cv->Stroke();
     if (std::isfinite(close)) {
       const double y = std::round(plot.Value(close));
       if (c.style & kCloseTicks) {
-        cairo_move_to(cr, x, y);
-        cairo_line_to(cr, x + tick, y);
-        cairo_stroke(cr);
+        cv->MoveTo(x, y);
+        cv->LineTo(x + tick, y);
+        cv->Stroke();
       }
       xs.push_back(j + 0.5);
       closes.push_back(close);
     }
     if (std::isfinite(open)) {
       const double y = std::round(plot.Value(open));
-      cairo_move_to(cr, x - tick, y);
-      cairo_line_to(cr, x, y);
-      cairo_stroke(cr);
+      cv->MoveTo(x - tick, y);
+      cv->LineTo(x, y);
+      cv->Stroke();
     }
   }
   if ((c.style & kJoined) && !xs.empty()) {
-    SetColor(cr, close_color);
-    cairo_set_line_width(cr, 1.5);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cv->SetColor(close_color);
+    cv->SetLineWidth(1.5);
+    cv->SetLineJoin(LineJoin::kRound);
     for (size_t i = 0; i < xs.size(); ++i) {
       double x, y;
       plot.Point(xs[i], closes[i], &x, &y);
-      if (i == 0) cairo_move_to(cr, x, y); else cairo_line_to(cr, x, y);
+      if (i == 0) cv->MoveTo(x, y); else cv->LineTo(x, y);
     }
-    cairo_stroke(cr);
+    cv->Stroke();
   }
-  SetFont(cr, 10);
+  SetFont(cv, 10);
   for (size_t i = 0; i < xs.size(); ++i) {
     double x, y;
     plot.Point(xs[i], closes[i], &x, &y);
     if (c.style & kMarkers) {
-      SetColor(cr, close_color);
-      DrawMarker(cr, 0, x, y, std::clamp(tick * 0.6, 2.0, 4.0));
+      cv->SetColor(close_color);
+      DrawMarker(cv, 0, x, y, std::clamp(tick * 0.6, 2.0, 4.0));
     }
     if (c.style & kValueLabels) {
-      SetColor(cr, kInk);
-      DrawText(cr, ValueText(closes[i]), x + tick + 3, y, 0, 0.5);
+      cv->SetColor(kInk);
+      DrawText(cv, ValueText(closes[i]), x + tick + 3, y, 0, 0.5);
     }
   }
-  cairo_restore(cr);
-  DrawStatistics(cr, plot, c.stats, xs, closes, SeriesColor(c, 2), false);
+  cv->Restore();
+  DrawStatistics(cv, plot, c.stats, xs, closes, SeriesColor(c, 2), false);
 }
 
 }  // namespace gsw

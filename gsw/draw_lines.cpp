@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numeric>
 
-#include "canvas.h"
+#include "layout.h"
 #include "draw.h"
 
 namespace gsw {
@@ -28,23 +28,23 @@ double MarkerRadius(double spacing) { return std::clamp(spacing * 0.35, 2.0, 4.5
 
 // Value labels above the points of one series, skipping a label that would
 // overlap the one before.
-void PointValues(cairo_t *cr, const std::vector<double> &px, const std::vector<double> &py,
+void PointValues(Canvas *cv, const std::vector<double> &px, const std::vector<double> &py,
                  const std::vector<double> &values) {
-  SetFont(cr, 10);
-  SetColor(cr, kInk);
+  SetFont(cv, 10);
+  cv->SetColor(kInk);
   double last_right = -1e9;
   for (size_t i = 0; i < px.size(); ++i) {
     const std::string text = ValueText(values[i]);
-    const double w = TextWidth(cr, text);
+    const double w = TextWidth(cv, text);
     if (px[i] - w / 2 < last_right + 2) continue;
-    DrawText(cr, text, px[i], py[i] - 7, 0.5, 1);
+    DrawText(cv, text, px[i], py[i] - 7, 0.5, 1);
     last_right = px[i] + w / 2;
   }
 }
 
 }  // namespace
 
-void DrawLines(cairo_t *cr, const Chart &c, double width, double height) {
+void DrawLines(Canvas *cv, const Chart &c, double width, double height) {
   const int n = c.rows, m = c.cols;
   const bool log = c.kind == kLog;
   double lo = INFINITY, hi = -INFINITY;
@@ -73,10 +73,10 @@ void DrawLines(cairo_t *cr, const Chart &c, double width, double height) {
   const bool joined = c.style & kJoined;
   const bool markers = (c.style & kMarkers) || !joined;
   const Plot plot =
-      DrawFrame(cr, c, axes, SeriesLegend(c, m, markers, joined), width, height);
+      DrawFrame(cv, c, axes, SeriesLegend(c, m, markers, joined), width, height);
 
-  cairo_save(cr);
-  plot.Clip(cr);
+  cv->Save();
+  plot.Clip(cv);
   const double radius = MarkerRadius(plot.SlotSize());
   std::vector<std::vector<double>> label_x(m), label_y(m), label_v(m);
   for (int k = 0; k < m; ++k) {
@@ -88,13 +88,13 @@ void DrawLines(cairo_t *cr, const Chart &c, double width, double height) {
       if (log && v <= 0) {
         // Left out: a hollow cross on the x axis marks the place.
         const double x = plot.Category(j + 0.5), y = plot.y1 - 5;
-        SetColor(cr, color);
-        cairo_set_line_width(cr, 1.5);
-        cairo_move_to(cr, x - 4, y - 4);
-        cairo_line_to(cr, x + 4, y + 4);
-        cairo_move_to(cr, x + 4, y - 4);
-        cairo_line_to(cr, x - 4, y + 4);
-        cairo_stroke(cr);
+        cv->SetColor(color);
+        cv->SetLineWidth(1.5);
+        cv->MoveTo(x - 4, y - 4);
+        cv->LineTo(x + 4, y + 4);
+        cv->MoveTo(x + 4, y - 4);
+        cv->LineTo(x - 4, y + 4);
+        cv->Stroke();
         continue;
       }
       double x, y;
@@ -106,37 +106,37 @@ void DrawLines(cairo_t *cr, const Chart &c, double width, double height) {
       vs.push_back(v);
     }
     if (joined) {
-      SetColor(cr, color);
-      cairo_set_line_width(cr, 2);
-      cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+      cv->SetColor(color);
+      cv->SetLineWidth(2);
+      cv->SetLineJoin(LineJoin::kRound);
       // The line breaks where a point is missing.
       for (size_t i = 0; i < xs.size(); ++i) {
         if (i == 0 || xs[i] - xs[i - 1] > 1.5)
-          cairo_move_to(cr, px[i], py[i]);
+          cv->MoveTo(px[i], py[i]);
         else
-          cairo_line_to(cr, px[i], py[i]);
+          cv->LineTo(px[i], py[i]);
       }
-      cairo_stroke(cr);
+      cv->Stroke();
     }
     if (markers) {
-      SetColor(cr, color);
-      for (size_t i = 0; i < px.size(); ++i) DrawMarker(cr, k, px[i], py[i], radius);
+      cv->SetColor(color);
+      for (size_t i = 0; i < px.size(); ++i) DrawMarker(cv, k, px[i], py[i], radius);
     }
     label_x[k] = std::move(px);
     label_y[k] = std::move(py);
     label_v[k] = std::move(vs);
-    cairo_restore(cr);
-    DrawStatistics(cr, plot, c.stats, xs, ys, color, log);
-    cairo_save(cr);
-    plot.Clip(cr);
+    cv->Restore();
+    DrawStatistics(cv, plot, c.stats, xs, ys, color, log);
+    cv->Save();
+    plot.Clip(cv);
   }
   // Values over every line, so no later series hides them.
   if (c.style & kPointValues)
-    for (int k = 0; k < m; ++k) PointValues(cr, label_x[k], label_y[k], label_v[k]);
-  cairo_restore(cr);
+    for (int k = 0; k < m; ++k) PointValues(cv, label_x[k], label_y[k], label_v[k]);
+  cv->Restore();
 }
 
-void DrawArea(cairo_t *cr, const Chart &c, double width, double height) {
+void DrawArea(Canvas *cv, const Chart &c, double width, double height) {
   const int n = c.rows, m = c.cols;
   const bool stacked = c.style & kStacked;
   auto value = [&](int j, int k) {
@@ -162,10 +162,10 @@ void DrawArea(cairo_t *cr, const Chart &c, double width, double height) {
   for (int j = 0; j < n; ++j) axes.cat_labels.push_back(CategoryLabel(c, j));
   axes.grid = c.style & kGrid;
   const bool markers = c.style & kMarkers;
-  const Plot plot = DrawFrame(cr, c, axes, SeriesLegend(c, m, false, false), width, height);
+  const Plot plot = DrawFrame(cv, c, axes, SeriesLegend(c, m, false, false), width, height);
 
-  cairo_save(cr);
-  plot.Clip(cr);
+  cv->Save();
+  plot.Clip(cv);
   // A single row still gets an area: it spans its slot.
   const double from = n == 1 ? 0.1 : 0.5, step = n == 1 ? 0.8 : 1.0;
   const int points = n == 1 ? 2 : n;
@@ -176,39 +176,39 @@ void DrawArea(cairo_t *cr, const Chart &c, double width, double height) {
     double x, y;
     for (int i = 0; i < points; ++i) {
       plot.Point(x_of(i), top[static_cast<size_t>(row_of(i)) * m + k], &x, &y);
-      if (i == 0) cairo_move_to(cr, x, y); else cairo_line_to(cr, x, y);
+      if (i == 0) cv->MoveTo(x, y); else cv->LineTo(x, y);
     }
     for (int i = points - 1; i >= 0; --i) {
       plot.Point(x_of(i), base[static_cast<size_t>(row_of(i)) * m + k], &x, &y);
-      cairo_line_to(cr, x, y);
+      cv->LineTo(x, y);
     }
-    cairo_close_path(cr);
-    SetColor(cr, stacked ? color : Mix(color, kWhite, 0.15), stacked ? 1.0 : 0.6);
-    cairo_fill(cr);
-    SetColor(cr, stacked ? Mix(color, kBlack, 0.35) : color);
-    cairo_set_line_width(cr, 2);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cv->ClosePath();
+    cv->SetColor(stacked ? color : Mix(color, kWhite, 0.15), stacked ? 1.0 : 0.6);
+    cv->Fill();
+    cv->SetColor(stacked ? Mix(color, kBlack, 0.35) : color);
+    cv->SetLineWidth(2);
+    cv->SetLineJoin(LineJoin::kRound);
     for (int i = 0; i < points; ++i) {
       plot.Point(x_of(i), top[static_cast<size_t>(row_of(i)) * m + k], &x, &y);
-      if (i == 0) cairo_move_to(cr, x, y); else cairo_line_to(cr, x, y);
+      if (i == 0) cv->MoveTo(x, y); else cv->LineTo(x, y);
     }
-    cairo_stroke(cr);
+    cv->Stroke();
   }
   if (markers) {
     const double radius = MarkerRadius(plot.SlotSize());
     for (int k = 0; k < m; ++k) {
-      SetColor(cr, Mix(SeriesColor(c, k), kBlack, 0.35));
+      cv->SetColor(Mix(SeriesColor(c, k), kBlack, 0.35));
       for (int j = 0; j < n; ++j) {
         double x, y;
         plot.Point(j + 0.5, top[static_cast<size_t>(j) * m + k], &x, &y);
-        DrawMarker(cr, k, x, y, radius);
+        DrawMarker(cv, k, x, y, radius);
       }
     }
   }
-  cairo_restore(cr);
+  cv->Restore();
 }
 
-void DrawScatter(cairo_t *cr, const Chart &c, double width, double height) {
+void DrawScatter(Canvas *cv, const Chart &c, double width, double height) {
   const int n = c.rows, m = c.cols;
   std::vector<double> x(n);
   for (int j = 0; j < n; ++j)
@@ -226,7 +226,7 @@ void DrawScatter(cairo_t *cr, const Chart &c, double width, double height) {
   axes.grid = c.style & kGrid;
   axes.both_grids = true;
   const bool markers = c.style & kMarkers;
-  const Plot plot = DrawFrame(cr, c, axes, SeriesLegend(c, m, markers, !markers), width, height);
+  const Plot plot = DrawFrame(cv, c, axes, SeriesLegend(c, m, markers, !markers), width, height);
 
   const double spacing = n > 0 ? (plot.x1 - plot.x0) / n : 10;
   for (int k = 0; k < m; ++k) {
@@ -238,27 +238,27 @@ void DrawScatter(cairo_t *cr, const Chart &c, double width, double height) {
       xs.push_back(x[j]);
       ys.push_back(v);
     }
-    cairo_save(cr);
-    plot.Clip(cr);
-    SetColor(cr, color);
+    cv->Save();
+    plot.Clip(cv);
+    cv->SetColor(color);
     if (markers) {
       for (size_t i = 0; i < xs.size(); ++i) {
         double px, py;
         plot.Point(xs[i], ys[i], &px, &py);
-        DrawMarker(cr, k, px, py, MarkerRadius(spacing * 2));
+        DrawMarker(cv, k, px, py, MarkerRadius(spacing * 2));
       }
     } else {
-      cairo_set_line_width(cr, 2);
-      cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+      cv->SetLineWidth(2);
+      cv->SetLineJoin(LineJoin::kRound);
       for (size_t i = 0; i < xs.size(); ++i) {
         double px, py;
         plot.Point(xs[i], ys[i], &px, &py);
-        if (i == 0) cairo_move_to(cr, px, py); else cairo_line_to(cr, px, py);
+        if (i == 0) cv->MoveTo(px, py); else cv->LineTo(px, py);
       }
-      cairo_stroke(cr);
+      cv->Stroke();
     }
-    cairo_restore(cr);
-    DrawStatistics(cr, plot, c.stats, xs, ys, color, false);
+    cv->Restore();
+    DrawStatistics(cv, plot, c.stats, xs, ys, color, false);
   }
 }
 

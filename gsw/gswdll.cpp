@@ -2,12 +2,13 @@
 // its kind, style bits and statistics flags, into the drawn chart of the
 // window; GSClipWrite renders the drawn chart and puts it on the clipboard.
 //
-//   GSOpenWin      starts a new window: pending and drawn charts cleared
+//   GSOpenWin      starts a new window (on Windows a hidden window, the
+//                  clipboard's owner): pending and drawn charts cleared
 //   AGClr AGAmp AGLabels AGLegend AGTitleG/X/Y AGDist
 //                  copy their arguments into the pending chart (the caller
 //                  may free them right after the call)
 //   AGShow         pending chart -> drawn chart
-//   GSClipWrite    drawn chart -> clipboard.png, clipboard.svg
+//   GSClipWrite    drawn chart -> the clipboard (clipboard.h)
 //   AGReset        clears the pending chart (the drawn one stays)
 //   GSCloseWin     clears both; AGClose and GSCloseServer clear everything
 //
@@ -37,6 +38,7 @@ struct Engine {
   bool open = false;
   int16_t window = 0;
   int16_t last_window = 0;
+  void *owner = nullptr;  // the platform's chart window, if it has one
   Chart pending;
   Chart drawn;
   bool has_drawn = false;
@@ -74,6 +76,12 @@ int16_t CopyArray(int16_t count, const U *items, std::vector<T> *out) {
   return 0;
 }
 
+void DropWindow(Engine &e) {
+  e.window = 0;
+  CloseChartWindow(e.owner);
+  e.owner = nullptr;
+}
+
 void ClearCharts(Engine &e) {
   e.pending = Chart();
   e.drawn = Chart();
@@ -109,7 +117,7 @@ int16_t GSWAPI AGOpen(void) {
 int16_t GSWAPI AGClose(void) {
   return Locked([](Engine &e) -> int16_t {
     e.open = false;
-    e.window = 0;
+    gsw::DropWindow(e);
     gsw::ClearCharts(e);
     return 0;
   });
@@ -119,7 +127,7 @@ int16_t GSWAPI GSCloseServer(void) {
   return Locked([](Engine &e) -> int16_t {
     e.server = false;
     e.open = false;
-    e.window = 0;
+    gsw::DropWindow(e);
     gsw::ClearCharts(e);
     return 0;
   });
@@ -193,7 +201,9 @@ int16_t GSWAPI GSOpenWin(double, double, double, double, double, int16_t, int16_
                          const char *) {
   return Locked([](Engine &e) -> int16_t {
     e.last_window = static_cast<int16_t>(e.last_window >= 32767 ? 1 : e.last_window + 1);
+    gsw::DropWindow(e);
     e.window = e.last_window;
+    e.owner = gsw::OpenChartWindow();
     gsw::ClearCharts(e);
     return e.window;
   });
@@ -204,7 +214,7 @@ int16_t GSWAPI GSDataScale(void) { return 0; }
 int16_t GSWAPI GSCloseWin(int16_t window) {
   return Locked([&](Engine &e) -> int16_t {
     if (window <= 0 || window != e.window) return -1;
-    e.window = 0;
+    gsw::DropWindow(e);
     gsw::ClearCharts(e);
     return 0;
   });
@@ -213,9 +223,7 @@ int16_t GSWAPI GSCloseWin(int16_t window) {
 int16_t GSWAPI GSClipWrite(double, double, double, double, int16_t, int16_t) {
   return Locked([](Engine &e) -> int16_t {
     if (!e.has_drawn) return -1;
-    std::string png, svg;
-    if (!gsw::RenderPng(e.drawn, &png) || !gsw::RenderSvg(e.drawn, &svg)) return -1;
-    return gsw::WriteClipboard(png, svg) ? 0 : -1;
+    return gsw::PutChartOnClipboard(e.drawn, e.owner) ? 0 : -1;
   });
 }
 

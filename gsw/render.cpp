@@ -1,13 +1,10 @@
-// The palette, host texts, and the two picture formats drawn from one
-// routine: an ARGB image surface written as PNG, and an SVG surface of the
-// same size, both fed by Draw.
-#include <cairo-svg.h>
-
+// The palette, host texts, and Draw, which every picture format of the
+// backends (picture.cpp) is drawn with.
 #include <cstdint>
 
 #include "chart.h"
 #include "draw.h"
-#include "canvas.h"
+#include "layout.h"
 
 namespace gsw {
 namespace {
@@ -71,11 +68,6 @@ bool ValidUtf8(const std::string &s) {
   return true;
 }
 
-cairo_status_t AppendBytes(void *closure, const unsigned char *data, unsigned int length) {
-  static_cast<std::string *>(closure)->append(reinterpret_cast<const char *>(data), length);
-  return CAIRO_STATUS_SUCCESS;
-}
-
 }  // namespace
 
 Rgb Palette(int index) {
@@ -113,61 +105,33 @@ std::string CleanText(const char *text) {
   return out;
 }
 
-void Draw(cairo_t *cr, const Chart &c, double width, double height) {
-  cairo_save(cr);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+void Draw(Canvas *cv, const Chart &c, double width, double height) {
+  cv->Save();
+  cv->SetColor(Rgb{1, 1, 1});
+  cv->Paint();
   const bool has_data =
       c.rows > 0 && c.cols > 0 && c.values.size() == static_cast<size_t>(c.rows) * c.cols;
   if (!has_data || c.kind < kPie2D || c.kind > kHighLowClose) {
-    const double top = DrawTitle(cr, c, width);
-    SetFont(cr, 16);
-    SetColor(cr, Rgb{0.4, 0.4, 0.4});
-    DrawText(cr, "no data", width / 2, (top + height) / 2, 0.5, 0.5);
+    const double top = DrawTitle(cv, c, width);
+    SetFont(cv, 16);
+    cv->SetColor(Rgb{0.4, 0.4, 0.4});
+    DrawText(cv, "no data", width / 2, (top + height) / 2, 0.5, 0.5);
   } else {
     switch (c.kind) {
       case kPie2D:
-      case kPie3D: DrawPie(cr, c, width, height); break;
+      case kPie3D: DrawPie(cv, c, width, height); break;
       case kBar2D:
-      case kBar3D: DrawBars(cr, c, width, height); break;
-      case kGantt: DrawGantt(cr, c, width, height); break;
+      case kBar3D: DrawBars(cv, c, width, height); break;
+      case kGantt: DrawGantt(cv, c, width, height); break;
       case kLine:
-      case kLog: DrawLines(cr, c, width, height); break;
-      case kArea: DrawArea(cr, c, width, height); break;
-      case kScatter: DrawScatter(cr, c, width, height); break;
-      case kPolar: DrawPolar(cr, c, width, height); break;
-      default: DrawHighLowClose(cr, c, width, height); break;
+      case kLog: DrawLines(cv, c, width, height); break;
+      case kArea: DrawArea(cv, c, width, height); break;
+      case kScatter: DrawScatter(cv, c, width, height); break;
+      case kPolar: DrawPolar(cv, c, width, height); break;
+      default: DrawHighLowClose(cv, c, width, height); break;
     }
   }
-  cairo_restore(cr);
-}
-
-bool RenderPng(const Chart &chart, std::string *out) {
-  out->clear();
-  cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
-  cairo_t *cr = cairo_create(surface);
-  Draw(cr, chart, kWidth, kHeight);
-  bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  ok = ok && cairo_surface_write_to_png_stream(surface, AppendBytes, out) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(surface);
-  return ok;
-}
-
-bool RenderSvg(const Chart &chart, std::string *out) {
-  out->clear();
-  cairo_surface_t *surface =
-      cairo_svg_surface_create_for_stream(AppendBytes, out, kWidth, kHeight);
-  cairo_t *cr = cairo_create(surface);
-  Draw(cr, chart, kWidth, kHeight);
-  bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-  cairo_destroy(cr);
-  cairo_surface_finish(surface);
-  ok = ok && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(surface);
-  return ok;
+  cv->Restore();
 }
 
 }  // namespace gsw

@@ -479,12 +479,14 @@ typedef int32_t(ZAVAPI *ZavPieChart)(char *lpBuf, int32_t size, char *range,
  * and the statistics asked of line and log charts (0x0008 0x0010 0x0020
  * 0x0040) and scatter charts (0x0004 0x0008 0x0010 0x0020). The titles are
  * drawn when not empty; `nColor` > 0 colour indices are taken from
- * `ColorArr`. The chart is left on the clipboard (ZAVLIB_CLIPBOARD_DIR);
- * the result is 1, or 0 (no message) when the component cannot be opened or
- * refuses a call (no window from GSOpenWin, a negative result of AGAmp,
- * AGShow or GSClipWrite), the range is unreadable (no ':', a bad cell, over
- * 31 characters), its first cell lies after its last, it spans more than
- * 32767 rows or columns, or memory ran out ("memory error"). The block's last row gets its CR LF as for every
+ * `ColorArr`. The chart is left on the clipboard (Linux: the folder
+ * ZAVLIB_CLIPBOARD_DIR; Windows: the system clipboard, as CF_DIB,
+ * CF_ENHMETAFILE and "PNG"); the result is 1, or 0 (no message) when the
+ * component cannot be opened or refuses a call (no window from GSOpenWin, a
+ * negative result of AGAmp, AGShow or GSClipWrite), the range is unreadable
+ * (no ':', a bad cell, over 31 characters), its first cell lies after its
+ * last, it spans more than 32767 rows or columns, or memory ran out
+ * ("memory error"). The block's last row gets its CR LF as for every
  * table operation. */
 ZAVAPI int32_t ZAV2DBARCHART_C(char *lpBuf, int32_t size, char *range,
                                const char *LabelCol, const char *LegendRow,

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Draws one picture of every chart kind from the tables in examples/ into
 # docs/gallery/KIND.png with `zav chart`.
-#   scripts/gallery.sh [BUILD_DIR]        (default: build)
-# ZAV may name another program with the same interface. Styles are the host's
+#   scripts/gallery.sh [BUILD_DIR [OUT_DIR]]   (default: build docs/gallery)
+# ZAV may name another program with the same interface (ZAV_RUNNER, when
+# set, is put before it: an emulator for a cross-built zav). Styles are the host's
 # style bits (decimal), translated per kind by the library.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 zav=${ZAV:-$build/tools/zav/zav}
-out=docs/gallery
+out=${2:-docs/gallery}
 mkdir -p "$out"
 # Each picture goes through the clipboard; keep it out of the user's own.
 ZAVLIB_CLIPBOARD_DIR=$(mktemp -d)
@@ -18,7 +19,7 @@ trap 'rm -rf "$ZAVLIB_CLIPBOARD_DIR"' EXIT
 chart() {  # KIND ARGS...
   local kind=$1
   shift
-  "$zav" chart "$kind" "$@" -o "$out/$kind.png"
+  ${ZAV_RUNNER:-} "$zav" chart "$kind" "$@" -o "$out/$kind.png"
   echo "$out/$kind.png"
 }
 

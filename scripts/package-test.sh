@@ -6,7 +6,8 @@
 #     package's zav runs;
 #   - the Windows ZIP (unzip): examples/host.c built with mingw-w64 against
 #     x86/ and x64/ (header and import library), run under Wine beside the
-#     package's ZAVLIB.DLL; the package's zav.exe runs.
+#     package's ZAVLIB.DLL; the package's zav.exe runs and draws a chart
+#     with the package's GSWDLL.DLL, found beside ZAVLIB.DLL.
 #
 #   scripts/package-test.sh PACKAGES WIN32_BUILD WIN64_BUILD
 set -euo pipefail
@@ -62,7 +63,8 @@ windows() {  # windows x86|x64
   zip=$(ls "$packages"/zavlib-*-windows.zip) || return 1
   [ -d "$unpacked" ] || unzip -q "$zip" -d "$unpacked" || return 1
   dir=$(ls -d "$unpacked"/zavlib-*-windows/"$arch") || return 1
-  for f in bin/ZAVLIB.DLL bin/zav.exe lib/libzavlib.dll.a lib/zavlib.def include/zavlib.h; do
+  for f in bin/ZAVLIB.DLL bin/GSWDLL.DLL bin/zav.exe lib/libzavlib.dll.a lib/zavlib.def \
+           include/zavlib.h; do
     [ -f "$dir/$f" ] || { echo "missing $arch/$f"; return 1; }
   done
   # The host runs from a folder of the build tree, so that the tree's Wine
@@ -71,11 +73,15 @@ windows() {  # windows x86|x64
   rm -rf "$run" && mkdir -p "$run" || return 1
   "${cc[$arch]}" -std=c99 -Wall -Wextra -pedantic -Werror -I"$dir/include" "$root/examples/host.c" \
     -L"$dir/lib" -lzavlib -o "$run/host.exe" || return 1
-  cp "$dir/bin/ZAVLIB.DLL" "$dir/bin/zav.exe" "$run/" || return 1
+  cp "$dir/bin/ZAVLIB.DLL" "$dir/bin/GSWDLL.DLL" "$dir/bin/zav.exe" "$run/" || return 1
   "$root/scripts/wine-run.sh" "$run/host.exe" | tr -d '\r' >"$work/host.out" || return 1
   diff -u <(expected_output) "$work/host.out" || return 1
   printf 'a\t1\r\nb\t2.5\r\n' >"$run/t.tsv"
-  [ "$("$root/scripts/wine-run.sh" "$run/zav.exe" sum --cols 2:2 "Z:$run/t.tsv" | tr -d '\r')" = 3.500000 ]
+  [ "$("$root/scripts/wine-run.sh" "$run/zav.exe" sum --cols 2:2 "Z:$run/t.tsv" | tr -d '\r')" = 3.500000 ] ||
+    return 1
+  env -u ZAVLIB_MODULE_PATH "$root/scripts/wine-run.sh" "$run/zav.exe" chart bar --range B1:B2 \
+    --labels A -o "Z:$run/chart.png" "Z:$run/t.tsv" || return 1
+  [ "$(head -c 8 "$run/chart.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ]
 }
 
 check "Debian package: examples/host.c built with its pkg-config file" debian

@@ -1,9 +1,17 @@
+// The posix clipboard: a folder (clipboard.h). Both pictures are written in
+// full to new temporary files in the folder and then renamed over their
+// names, so a reader sees either the old or the new picture, never part of
+// one; on failure nothing is left behind.
 #include "clipboard.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
+#include <string>
 #include <system_error>
+
+#include "picture.h"
 
 namespace gsw {
 namespace {
@@ -39,8 +47,6 @@ fs::path WriteAside(const fs::path &target, const std::string &bytes) {
   return {};
 }
 
-}  // namespace
-
 fs::path ClipboardDir() {
   const std::string dir = Env("ZAVLIB_CLIPBOARD_DIR");
   if (!dir.empty()) return dir;
@@ -51,7 +57,7 @@ fs::path ClipboardDir() {
   return {};
 }
 
-bool WriteClipboard(const std::string &png, const std::string &svg) {
+bool WritePictures(const std::string &png, const std::string &svg) {
   const fs::path dir = ClipboardDir();
   if (dir.empty()) return false;
   std::error_code ec;
@@ -72,6 +78,17 @@ bool WriteClipboard(const std::string &png, const std::string &svg) {
   if (!png_temp.empty()) fs::remove(png_temp, ec);  // gone already after a rename
   if (!svg_temp.empty()) fs::remove(svg_temp, ec);
   return ok;
+}
+
+}  // namespace
+
+void *OpenChartWindow() { return nullptr; }
+void CloseChartWindow(void *) {}
+
+bool PutChartOnClipboard(const Chart &chart, void *) {
+  std::string png, svg;
+  if (!RenderPng(chart, &png) || !RenderSvg(chart, &svg)) return false;
+  return WritePictures(png, svg);
 }
 
 }  // namespace gsw

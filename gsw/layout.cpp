@@ -2,7 +2,7 @@
 // in: title at the top, legend box at the right, axis titles and a note at
 // the bottom and left, then the room the tick and category labels need; what
 // is left is the plot rectangle, into which each kind draws its data.
-#include "canvas.h"
+#include "layout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,68 +34,48 @@ std::string TrimZeros(std::string s) {
 }
 
 // A line at value v across the whole category range.
-void ValueLine(cairo_t *cr, const Plot &plot, double v) {
+void ValueLine(Canvas *cv, const Plot &plot, double v) {
   double xa, ya, xb, yb;
   const double c0 = plot.axes.categories > 0 ? 0 : plot.axes.numeric.lo;
   const double c1 = plot.axes.categories > 0 ? plot.axes.categories : plot.axes.numeric.hi;
   plot.Point(c0, v, &xa, &ya);
   plot.Point(c1, v, &xb, &yb);
-  cairo_move_to(cr, xa, ya);
-  cairo_line_to(cr, xb, yb);
-  cairo_stroke(cr);
+  cv->MoveTo(xa, ya);
+  cv->LineTo(xb, yb);
+  cv->Stroke();
 }
 
 }  // namespace
-
-void SetColor(cairo_t *cr, Rgb c, double alpha) {
-  if (alpha >= 1.0)
-    cairo_set_source_rgb(cr, c.r, c.g, c.b);
-  else
-    cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha);
-}
 
 Rgb Mix(Rgb a, Rgb b, double t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
 
-void SetFont(cairo_t *cr, double size, bool bold) {
-  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
-                         bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, size);
-}
+void SetFont(Canvas *cv, double size, bool bold) { cv->SetFont(size, bold, false); }
 
-double TextWidth(cairo_t *cr, const std::string &s) {
+double TextWidth(Canvas *cv, const std::string &s) {
   if (s.empty()) return 0;
-  cairo_text_extents_t e;
-  cairo_text_extents(cr, s.c_str(), &e);
-  return e.x_advance;
+  return cv->TextAdvance(s);
 }
 
-void DrawText(cairo_t *cr, const std::string &s, double x, double y, double ha, double va,
+void DrawText(Canvas *cv, const std::string &s, double x, double y, double ha, double va,
               double angle) {
   if (s.empty() || !std::isfinite(x) || !std::isfinite(y)) return;
-  cairo_font_extents_t fe;
-  cairo_font_extents(cr, &fe);
-  const double w = TextWidth(cr, s);
-  const double h = fe.ascent + fe.descent;
-  cairo_save(cr);
-  cairo_translate(cr, x, y);
-  if (angle != 0.0) cairo_rotate(cr, angle);
-  cairo_move_to(cr, -ha * w, -va * h + fe.ascent);
-  cairo_show_text(cr, s.c_str());
-  cairo_new_path(cr);
-  cairo_restore(cr);
+  const FontMetrics fm = cv->Metrics();
+  const double w = TextWidth(cv, s);
+  const double h = fm.ascent + fm.descent;
+  cv->ShowText(s, x, y, angle, -ha * w, -va * h + fm.ascent);
 }
 
-std::string FitText(cairo_t *cr, const std::string &s, double width) {
-  if (TextWidth(cr, s) <= width) return s;
+std::string FitText(Canvas *cv, const std::string &s, double width) {
+  if (TextWidth(cv, s) <= width) return s;
   std::string cut = s;
   while (!cut.empty()) {
     // Remove one whole UTF-8 character.
     size_t n = cut.size() - 1;
     while (n > 0 && (static_cast<unsigned char>(cut[n]) & 0xC0) == 0x80) --n;
     cut.erase(n);
-    if (TextWidth(cr, cut + "\xE2\x80\xA6") <= width) break;
+    if (TextWidth(cv, cut + "\xE2\x80\xA6") <= width) break;
   }
   return cut + "\xE2\x80\xA6";
 }
@@ -193,82 +173,80 @@ double Plot::SlotSize() const {
   return (axes.horizontal ? y1 - y0 : x1 - x0) / axes.categories;
 }
 
-void Plot::Clip(cairo_t *cr) const {
+void Plot::Clip(Canvas *cv) const {
   const double d = axes.depth;
-  cairo_rectangle(cr, x0 - 6, y0 - d - 6, x1 - x0 + d + 12 + axes.right_pad, y1 - y0 + d + 12);
-  cairo_clip(cr);
+  cv->ClipRect(x0 - 6, y0 - d - 6, x1 - x0 + d + 12 + axes.right_pad, y1 - y0 + d + 12);
 }
 
-double DrawTitle(cairo_t *cr, const Chart &chart, double width) {
+double DrawTitle(Canvas *cv, const Chart &chart, double width) {
   if (chart.title.empty()) return 14;
-  SetFont(cr, 20, true);
-  SetColor(cr, kInk);
-  DrawText(cr, FitText(cr, chart.title, width - 40), width / 2, 14, 0.5, 0);
+  SetFont(cv, 20, true);
+  cv->SetColor(kInk);
+  DrawText(cv, FitText(cv, chart.title, width - 40), width / 2, 14, 0.5, 0);
   return 14 + 26 + 8;
 }
 
-double LegendWidth(cairo_t *cr, const std::vector<LegendItem> &legend) {
+double LegendWidth(Canvas *cv, const std::vector<LegendItem> &legend) {
   if (legend.empty()) return 0;
-  SetFont(cr, kTickFont);
+  SetFont(cv, kTickFont);
   double w = 0;
-  for (const LegendItem &item : legend) w = std::max(w, TextWidth(cr, item.name));
+  for (const LegendItem &item : legend) w = std::max(w, TextWidth(cv, item.name));
   return std::min(w, 150.0) + (legend[0].line ? 40 : 32);
 }
 
-void DrawLegend(cairo_t *cr, const std::vector<LegendItem> &legend, double right, double top) {
+void DrawLegend(Canvas *cv, const std::vector<LegendItem> &legend, double right, double top) {
   if (legend.empty()) return;
-  const double w = LegendWidth(cr, legend);
+  const double w = LegendWidth(cv, legend);
   const int shown = std::min<int>(static_cast<int>(legend.size()), kMaxLegendItems);
   const bool more = static_cast<int>(legend.size()) > shown;
   const double h = (shown + (more ? 1 : 0)) * kItemHeight + 10;
   const double x = std::round(right - w), y = std::round(top);
-  cairo_set_line_width(cr, 1);
-  cairo_rectangle(cr, x + 0.5, y + 0.5, w, h);
-  SetColor(cr, kWhite);
-  cairo_fill_preserve(cr);
-  SetColor(cr, Rgb{0.6, 0.6, 0.6});
-  cairo_stroke(cr);
-  SetFont(cr, kTickFont);
+  cv->SetLineWidth(1);
+  cv->Rectangle(x + 0.5, y + 0.5, w, h);
+  cv->SetColor(kWhite);
+  cv->FillPreserve();
+  cv->SetColor(Rgb{0.6, 0.6, 0.6});
+  cv->Stroke();
+  SetFont(cv, kTickFont);
   const double swatch = legend[0].line ? 22 : 12;
   for (int i = 0; i < shown; ++i) {
     const LegendItem &item = legend[i];
     const double cy = y + 5 + i * kItemHeight + kItemHeight / 2;
     const double sx = x + 8;
     if (item.line) {
-      SetColor(cr, item.color, item.alpha);
-      cairo_set_line_width(cr, item.line_width);
-      cairo_move_to(cr, sx, std::round(cy));
-      cairo_line_to(cr, sx + swatch, std::round(cy));
-      cairo_stroke(cr);
-      if (item.marker >= 0) DrawMarker(cr, item.marker, sx + swatch / 2, std::round(cy), 4);
+      cv->SetColor(item.color, item.alpha);
+      cv->SetLineWidth(item.line_width);
+      cv->MoveTo(sx, std::round(cy));
+      cv->LineTo(sx + swatch, std::round(cy));
+      cv->Stroke();
+      if (item.marker >= 0) DrawMarker(cv, item.marker, sx + swatch / 2, std::round(cy), 4);
     } else {
-      SetColor(cr, item.color);
-      cairo_rectangle(cr, sx, std::round(cy - 6), 12, 12);
-      cairo_fill(cr);
-      SetColor(cr, Mix(item.color, kInk, 0.5));
-      cairo_set_line_width(cr, 1);
-      cairo_rectangle(cr, sx - 0.5, std::round(cy - 6) - 0.5, 13, 13);
-      cairo_stroke(cr);
+      cv->SetColor(item.color);
+      cv->Rectangle(sx, std::round(cy - 6), 12, 12);
+      cv->Fill();
+      cv->SetColor(Mix(item.color, kInk, 0.5));
+      cv->SetLineWidth(1);
+      cv->Rectangle(sx - 0.5, std::round(cy - 6) - 0.5, 13, 13);
+      cv->Stroke();
     }
-    SetColor(cr, kInk);
-    DrawText(cr, FitText(cr, item.name, 150), sx + swatch + 6, cy, 0, 0.5);
+    cv->SetColor(kInk);
+    DrawText(cv, FitText(cv, item.name, 150), sx + swatch + 6, cy, 0, 0.5);
   }
   if (more) {
-    SetColor(cr, kAxis);
+    cv->SetColor(kAxis);
     std::string more = std::to_string(legend.size() - shown);
     more.insert(more.begin(), '+');
     more += " more";
-    DrawText(cr, more, x + 8,
+    DrawText(cv, more, x + 8,
              y + 5 + shown * kItemHeight + kItemHeight / 2, 0, 0.5);
   }
 }
 
-void DrawNote(cairo_t *cr, const std::string &note, double x, double y) {
+void DrawNote(Canvas *cv, const std::string &note, double x, double y) {
   if (note.empty()) return;
-  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_OBLIQUE, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, 11);
-  SetColor(cr, kAxis);
-  DrawText(cr, note, x, y, 0, 1);
+  cv->SetFont(11, false, true);
+  cv->SetColor(kAxis);
+  DrawText(cv, note, x, y, 0, 1);
 }
 
 std::string CategoryLabel(const Chart &chart, int i) {
@@ -286,49 +264,49 @@ std::vector<LegendItem> SeriesLegend(const Chart &chart, int series, bool marker
   return items;
 }
 
-void DrawMarker(cairo_t *cr, int shape, double x, double y, double r) {
+void DrawMarker(Canvas *cv, int shape, double x, double y, double r) {
   switch (shape % 6) {
     case 0:
-      cairo_arc(cr, x, y, r, 0, 2 * M_PI);
+      cv->Arc(x, y, r, r, 0, 2 * kPi);
       break;
     case 1:
-      cairo_rectangle(cr, x - r, y - r, 2 * r, 2 * r);
+      cv->Rectangle(x - r, y - r, 2 * r, 2 * r);
       break;
     case 2:
-      cairo_move_to(cr, x, y - r * 1.2);
-      cairo_line_to(cr, x + r * 1.1, y + r * 0.8);
-      cairo_line_to(cr, x - r * 1.1, y + r * 0.8);
-      cairo_close_path(cr);
+      cv->MoveTo(x, y - r * 1.2);
+      cv->LineTo(x + r * 1.1, y + r * 0.8);
+      cv->LineTo(x - r * 1.1, y + r * 0.8);
+      cv->ClosePath();
       break;
     case 3:
-      cairo_move_to(cr, x, y - r * 1.3);
-      cairo_line_to(cr, x + r * 1.3, y);
-      cairo_line_to(cr, x, y + r * 1.3);
-      cairo_line_to(cr, x - r * 1.3, y);
-      cairo_close_path(cr);
+      cv->MoveTo(x, y - r * 1.3);
+      cv->LineTo(x + r * 1.3, y);
+      cv->LineTo(x, y + r * 1.3);
+      cv->LineTo(x - r * 1.3, y);
+      cv->ClosePath();
       break;
     case 4:
-      cairo_move_to(cr, x, y + r * 1.2);
-      cairo_line_to(cr, x + r * 1.1, y - r * 0.8);
-      cairo_line_to(cr, x - r * 1.1, y - r * 0.8);
-      cairo_close_path(cr);
+      cv->MoveTo(x, y + r * 1.2);
+      cv->LineTo(x + r * 1.1, y - r * 0.8);
+      cv->LineTo(x - r * 1.1, y - r * 0.8);
+      cv->ClosePath();
       break;
     default:
-      cairo_rectangle(cr, x - r, y - r * 0.45, 2 * r, r * 0.9);
-      cairo_rectangle(cr, x - r * 0.45, y - r, r * 0.9, 2 * r);
+      cv->Rectangle(x - r, y - r * 0.45, 2 * r, r * 0.9);
+      cv->Rectangle(x - r * 0.45, y - r, r * 0.9, 2 * r);
       break;
   }
-  cairo_fill(cr);
+  cv->Fill();
 }
 
-Plot DrawFrame(cairo_t *cr, const Chart &chart, AxisLayout axes,
+Plot DrawFrame(Canvas *cv, const Chart &chart, AxisLayout axes,
                const std::vector<LegendItem> &legend, double width, double height) {
   Plot plot;
   plot.axes = std::move(axes);
   const AxisLayout &s = plot.axes;
 
-  const double top = DrawTitle(cr, chart, width);
-  const double legend_w = LegendWidth(cr, legend);
+  const double top = DrawTitle(cv, chart, width);
+  const double legend_w = LegendWidth(cv, legend);
   double right = width - (legend_w > 0 ? legend_w + 28 : 24) - s.right_pad;
   double bottom = height - 10;
   if (!s.note.empty()) bottom -= 16;
@@ -337,24 +315,24 @@ Plot DrawFrame(cairo_t *cr, const Chart &chart, AxisLayout axes,
   if (!chart.ytitle.empty()) left += 24;
 
   // Texts along the axes and the room they need.
-  SetFont(cr, kTickFont);
+  SetFont(cv, kTickFont);
   std::vector<std::string> value_texts;
   double value_w = 0;
   for (double t : s.value.ticks) {
     value_texts.push_back(s.value.TickText(t));
-    value_w = std::max(value_w, TextWidth(cr, value_texts.back()));
+    value_w = std::max(value_w, TextWidth(cv, value_texts.back()));
   }
   std::vector<std::string> cat_texts;
   double cat_w = 0;
   if (s.categories > 0) {
     for (int i = 0; i < s.categories; ++i) {
       cat_texts.push_back(i < static_cast<int>(s.cat_labels.size()) ? s.cat_labels[i] : "");
-      cat_w = std::max(cat_w, TextWidth(cr, cat_texts.back()));
+      cat_w = std::max(cat_w, TextWidth(cv, cat_texts.back()));
     }
   } else {
     for (double t : s.numeric.ticks) {
       cat_texts.push_back(s.numeric.TickText(t));
-      cat_w = std::max(cat_w, TextWidth(cr, cat_texts.back()));
+      cat_w = std::max(cat_w, TextWidth(cv, cat_texts.back()));
     }
   }
   cat_w = std::min(cat_w, 150.0);
@@ -377,87 +355,87 @@ Plot DrawFrame(cairo_t *cr, const Chart &chart, AxisLayout axes,
   const double d = s.depth;
   if (d > 0) {
     // The back wall and the floor of a 3-D chart.
-    SetColor(cr, Rgb{0.95, 0.95, 0.97});
-    cairo_rectangle(cr, plot.x0 + d, plot.y0 - d, plot.x1 - plot.x0, plot.y1 - plot.y0);
-    cairo_fill(cr);
-    SetColor(cr, Rgb{0.88, 0.88, 0.91});
-    cairo_move_to(cr, plot.x0, plot.y1);
-    cairo_line_to(cr, plot.x0 + d, plot.y1 - d);
-    cairo_line_to(cr, plot.x1 + d, plot.y1 - d);
-    cairo_line_to(cr, plot.x1, plot.y1);
-    cairo_close_path(cr);
-    cairo_fill(cr);
+    cv->SetColor(Rgb{0.95, 0.95, 0.97});
+    cv->Rectangle(plot.x0 + d, plot.y0 - d, plot.x1 - plot.x0, plot.y1 - plot.y0);
+    cv->Fill();
+    cv->SetColor(Rgb{0.88, 0.88, 0.91});
+    cv->MoveTo(plot.x0, plot.y1);
+    cv->LineTo(plot.x0 + d, plot.y1 - d);
+    cv->LineTo(plot.x1 + d, plot.y1 - d);
+    cv->LineTo(plot.x1, plot.y1);
+    cv->ClosePath();
+    cv->Fill();
   }
-  cairo_set_line_width(cr, 1);
+  cv->SetLineWidth(1);
   if (s.grid) {
-    SetColor(cr, kGridColor);
+    cv->SetColor(kGridColor);
     for (double t : s.value.ticks) {
       const double p = std::round(plot.Value(t)) + 0.5;
       if (s.horizontal) {
-        cairo_move_to(cr, p, plot.y1);
-        cairo_line_to(cr, p + d, plot.y1 - d);
-        cairo_line_to(cr, p + d, plot.y0 - d);
+        cv->MoveTo(p, plot.y1);
+        cv->LineTo(p + d, plot.y1 - d);
+        cv->LineTo(p + d, plot.y0 - d);
       } else {
-        cairo_move_to(cr, plot.x0, p);
-        cairo_line_to(cr, plot.x0 + d, p - d);
-        cairo_line_to(cr, plot.x1 + d, p - d);
+        cv->MoveTo(plot.x0, p);
+        cv->LineTo(plot.x0 + d, p - d);
+        cv->LineTo(plot.x1 + d, p - d);
       }
     }
     if (s.both_grids && s.categories == 0) {
       for (double t : s.numeric.ticks) {
         const double p = std::round(plot.Category(t)) + 0.5;
         if (s.horizontal) {
-          cairo_move_to(cr, plot.x0, p);
-          cairo_line_to(cr, plot.x1, p);
+          cv->MoveTo(plot.x0, p);
+          cv->LineTo(plot.x1, p);
         } else {
-          cairo_move_to(cr, p, plot.y0);
-          cairo_line_to(cr, p, plot.y1);
+          cv->MoveTo(p, plot.y0);
+          cv->LineTo(p, plot.y1);
         }
       }
     }
-    cairo_stroke(cr);
+    cv->Stroke();
   }
 
   // Axes and ticks.
-  SetColor(cr, kAxis);
-  cairo_move_to(cr, plot.x0 - 0.5, plot.y0 - d);
-  cairo_line_to(cr, plot.x0 - 0.5, plot.y1 + 0.5);
-  cairo_line_to(cr, plot.x1 + d, plot.y1 + 0.5);
-  cairo_stroke(cr);
-  SetFont(cr, kTickFont);
+  cv->SetColor(kAxis);
+  cv->MoveTo(plot.x0 - 0.5, plot.y0 - d);
+  cv->LineTo(plot.x0 - 0.5, plot.y1 + 0.5);
+  cv->LineTo(plot.x1 + d, plot.y1 + 0.5);
+  cv->Stroke();
+  SetFont(cv, kTickFont);
   for (size_t i = 0; i < s.value.ticks.size(); ++i) {
     const double p = std::round(plot.Value(s.value.ticks[i])) + 0.5;
-    SetColor(cr, kAxis);
+    cv->SetColor(kAxis);
     if (s.horizontal) {
-      cairo_move_to(cr, p, plot.y1);
-      cairo_line_to(cr, p, plot.y1 + 5);
-      cairo_stroke(cr);
-      SetColor(cr, kInk);
-      DrawText(cr, value_texts[i], p, plot.y1 + 7, 0.5, 0);
+      cv->MoveTo(p, plot.y1);
+      cv->LineTo(p, plot.y1 + 5);
+      cv->Stroke();
+      cv->SetColor(kInk);
+      DrawText(cv, value_texts[i], p, plot.y1 + 7, 0.5, 0);
     } else {
-      cairo_move_to(cr, plot.x0 - 5, p);
-      cairo_line_to(cr, plot.x0, p);
-      cairo_stroke(cr);
-      SetColor(cr, kInk);
-      DrawText(cr, value_texts[i], plot.x0 - 8, p, 1, 0.5);
+      cv->MoveTo(plot.x0 - 5, p);
+      cv->LineTo(plot.x0, p);
+      cv->Stroke();
+      cv->SetColor(kInk);
+      DrawText(cv, value_texts[i], plot.x0 - 8, p, 1, 0.5);
     }
   }
   // A value axis that crosses zero gets a darker zero line.
   if (!s.value.log && s.value.lo < 0 && s.value.hi > 0) {
-    SetColor(cr, kAxis);
+    cv->SetColor(kAxis);
     const double p = std::round(plot.Value(0)) + 0.5;
     if (s.horizontal) {
-      cairo_move_to(cr, p, plot.y0);
-      cairo_line_to(cr, p, plot.y1);
+      cv->MoveTo(p, plot.y0);
+      cv->LineTo(p, plot.y1);
     } else {
-      cairo_move_to(cr, plot.x0, p);
-      cairo_line_to(cr, plot.x1, p);
+      cv->MoveTo(plot.x0, p);
+      cv->LineTo(plot.x1, p);
     }
-    cairo_stroke(cr);
+    cv->Stroke();
   }
 
   // Category labels (every k-th when they would overlap) or numeric ticks.
-  SetColor(cr, kInk);
+  cv->SetColor(kInk);
   if (s.categories > 0) {
     const double slot = plot.SlotSize();
     const double need = s.horizontal ? 15 : std::min(cat_w, 150.0) + 8;
@@ -472,40 +450,40 @@ Plot DrawFrame(cairo_t *cr, const Chart &chart, AxisLayout axes,
     }
     const double room = s.horizontal ? 150 : std::max(slot * every - 6, 20.0);
     for (int i = 0; i < s.categories; i += every) {
-      const std::string text = FitText(cr, cat_texts[i], room);
+      const std::string text = FitText(cv, cat_texts[i], room);
       if (text.empty()) continue;
       if (s.horizontal)
-        DrawText(cr, text, plot.x0 - 8, plot.Category(i + 0.5), 1, 0.5);
+        DrawText(cv, text, plot.x0 - 8, plot.Category(i + 0.5), 1, 0.5);
       else
-        DrawText(cr, text, plot.Category(i + 0.5), plot.y1 + 6, 0.5, 0);
+        DrawText(cv, text, plot.Category(i + 0.5), plot.y1 + 6, 0.5, 0);
     }
   } else {
     for (size_t i = 0; i < s.numeric.ticks.size(); ++i) {
       const double p = std::round(plot.Category(s.numeric.ticks[i])) + 0.5;
-      SetColor(cr, kAxis);
-      cairo_move_to(cr, p, plot.y1);
-      cairo_line_to(cr, p, plot.y1 + 5);
-      cairo_stroke(cr);
-      SetColor(cr, kInk);
-      DrawText(cr, cat_texts[i], p, plot.y1 + 7, 0.5, 0);
+      cv->SetColor(kAxis);
+      cv->MoveTo(p, plot.y1);
+      cv->LineTo(p, plot.y1 + 5);
+      cv->Stroke();
+      cv->SetColor(kInk);
+      DrawText(cv, cat_texts[i], p, plot.y1 + 7, 0.5, 0);
     }
   }
 
   // Axis titles, the note and the legend.
-  SetFont(cr, 14, true);
-  SetColor(cr, kInk);
+  SetFont(cv, 14, true);
+  cv->SetColor(kInk);
   if (!chart.xtitle.empty())
-    DrawText(cr, FitText(cr, chart.xtitle, plot.x1 - plot.x0 + 60), (plot.x0 + plot.x1) / 2,
+    DrawText(cv, FitText(cv, chart.xtitle, plot.x1 - plot.x0 + 60), (plot.x0 + plot.x1) / 2,
              height - 10 - (s.note.empty() ? 0 : 16), 0.5, 1);
   if (!chart.ytitle.empty())
-    DrawText(cr, FitText(cr, chart.ytitle, plot.y1 - plot.y0 + 40), 14, (plot.y0 + plot.y1) / 2,
-             0.5, 0, -M_PI / 2);
-  DrawNote(cr, s.note, 12, height - 6);
-  DrawLegend(cr, legend, width - 14, plot.y0 - d);
+    DrawText(cv, FitText(cv, chart.ytitle, plot.y1 - plot.y0 + 40), 14, (plot.y0 + plot.y1) / 2,
+             0.5, 0, -kPi / 2);
+  DrawNote(cv, s.note, 12, height - 6);
+  DrawLegend(cv, legend, width - 14, plot.y0 - d);
   return plot;
 }
 
-void DrawStatistics(cairo_t *cr, const Plot &plot, uint16_t stats, const std::vector<double> &xs,
+void DrawStatistics(Canvas *cv, const Plot &plot, uint16_t stats, const std::vector<double> &xs,
                     const std::vector<double> &ys, Rgb color, bool log) {
   if (!(stats & (kStatMean | kStatMinMax | kStatTrend | kStatMovingAverage))) return;
   std::vector<double> px, py;
@@ -516,29 +494,29 @@ void DrawStatistics(cairo_t *cr, const Plot &plot, uint16_t stats, const std::ve
   }
   if (px.empty()) return;
   const size_t n = px.size();
-  cairo_save(cr);
-  plot.Clip(cr);
+  cv->Save();
+  plot.Clip(cv);
   const Rgb ink = Mix(color, Rgb{0, 0, 0}, 0.25);
-  SetColor(cr, ink);
-  cairo_set_line_width(cr, 1.5);
+  cv->SetColor(ink);
+  cv->SetLineWidth(1.5);
   if (stats & kStatMean) {
     double sum = 0;
     for (double y : py) sum += y;
     const double mean = sum / n;
     const double dash[] = {8, 4};
-    cairo_set_dash(cr, dash, 2, 0);
-    ValueLine(cr, plot, mean);
+    cv->SetDash(dash, 2);
+    ValueLine(cv, plot, mean);
     double x, y;
     plot.Point(plot.axes.categories > 0 ? plot.axes.categories : plot.axes.numeric.hi, mean, &x,
                &y);
-    SetFont(cr, 10);
-    DrawText(cr, "mean " + ValueText(mean), x - 4, y - 2, 1, 1);
+    SetFont(cv, 10);
+    DrawText(cv, "mean " + ValueText(mean), x - 4, y - 2, 1, 1);
   }
   if (stats & kStatMinMax) {
     const double dash[] = {2, 3};
-    cairo_set_dash(cr, dash, 2, 0);
-    ValueLine(cr, plot, *std::min_element(py.begin(), py.end()));
-    ValueLine(cr, plot, *std::max_element(py.begin(), py.end()));
+    cv->SetDash(dash, 2);
+    ValueLine(cv, plot, *std::min_element(py.begin(), py.end()));
+    ValueLine(cv, plot, *std::max_element(py.begin(), py.end()));
   }
   if ((stats & kStatTrend) && n >= 2) {
     double sx = 0, sy = 0, sxx = 0, sxy = 0;
@@ -553,20 +531,20 @@ void DrawStatistics(cairo_t *cr, const Plot &plot, uint16_t stats, const std::ve
     const double xb = *std::max_element(px.begin(), px.end());
     auto at = [&](double x) { return log ? std::pow(10.0, a + b * x) : a + b * x; };
     const double dash[] = {12, 4, 2, 4};
-    cairo_set_dash(cr, dash, 4, 0);
-    cairo_set_line_width(cr, 2);
+    cv->SetDash(dash, 4);
+    cv->SetLineWidth(2);
     double x, y;
     plot.Point(xa, at(xa), &x, &y);
-    cairo_move_to(cr, x, y);
+    cv->MoveTo(x, y);
     plot.Point(xb, at(xb), &x, &y);
-    cairo_line_to(cr, x, y);
-    cairo_stroke(cr);
+    cv->LineTo(x, y);
+    cv->Stroke();
   }
   if (stats & kStatMovingAverage) {
-    cairo_set_dash(cr, nullptr, 0, 0);
-    SetColor(cr, ink, 0.4);
-    cairo_set_line_width(cr, 5);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cv->SetDash(nullptr, 0);
+    cv->SetColor(ink, 0.4);
+    cv->SetLineWidth(5);
+    cv->SetLineJoin(LineJoin::kRound);
     double window_sum = 0;
     for (size_t i = 0; i < n; ++i) {
       window_sum += py[i];
@@ -574,11 +552,11 @@ void DrawStatistics(cairo_t *cr, const Plot &plot, uint16_t stats, const std::ve
       const double avg = window_sum / static_cast<double>(std::min<size_t>(i + 1, 5));
       double x, y;
       plot.Point(px[i], avg, &x, &y);
-      if (i == 0) cairo_move_to(cr, x, y); else cairo_line_to(cr, x, y);
+      if (i == 0) cv->MoveTo(x, y); else cv->LineTo(x, y);
     }
-    cairo_stroke(cr);
+    cv->Stroke();
   }
-  cairo_restore(cr);
+  cv->Restore();
 }
 
 }  // namespace gsw
