@@ -6,7 +6,7 @@
 # compiled with the __stdcall prototypes of zavlib.h link against.
 #
 #   cmake -DNM=... -DORDINALS=ordinals.tsv -DOUTPUT=zavlib.def
-#         -DHOST_EXPORTS="a;b" -DFIRST_HOST_ORDINAL=101 -P windows-def.cmake -- OBJECTS...
+#         -DHOST_EXPORTS=a,b -DFIRST_HOST_ORDINAL=101 -P windows-def.cmake -- OBJECTS...
 set(objects "")
 set(in_objects FALSE)
 foreach(i RANGE ${CMAKE_ARGC})
@@ -34,7 +34,8 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 set(ordinal ${FIRST_HOST_ORDINAL})
-foreach(name IN LISTS HOST_EXPORTS)
+string(REPLACE "," ";" host_exports "${HOST_EXPORTS}")
+foreach(name IN LISTS host_exports)
   string(APPEND def "    ${name} @${ordinal}\n")
   math(EXPR ordinal "${ordinal} + 1")
 endforeach()

@@ -151,8 +151,8 @@ int32_t ZavAskUser(ZavUserEvent *event);
  * the id in the low word of wParam, WM_HSCROLL 0x114, WM_VSCROLL 0x115,
  * WM_DESTROY 2, WM_QUIT 0x12). */
 
-typedef intptr_t (*ZavWndProc)(ZavHwnd hwnd, uint32_t msg, uintptr_t wParam,
-                               intptr_t lParam);
+typedef intptr_t(ZAVAPI *ZavWndProc)(ZavHwnd hwnd, uint32_t msg, uintptr_t wParam,
+                                    intptr_t lParam);
 
 /* A top-level window (or a child of `parent` when not NULL) of class
  * `className` with its own procedure `proc` (NULL: default handling). Its
