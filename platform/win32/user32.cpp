@@ -68,7 +68,18 @@ intptr_t DefProc(Hwnd h, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
   return DefWindowProcA(W(h), msg, wParam, lParam);
 }
 
-Hwnd FindWin(const char *className, const char *title) { return FindWindowA(className, title); }
+// The system compares titles without case; the layer's titles match exactly.
+Hwnd FindWin(const char *className, const char *title) {
+  for (HWND w = FindWindowExA(nullptr, nullptr, className, title); w != nullptr;
+       w = FindWindowExA(nullptr, w, className, title)) {
+    if (title == nullptr) return w;
+    char text[1024] = "";
+    const int n = GetWindowTextA(w, text, sizeof text);
+    if (n >= 0 && static_cast<size_t>(n) == std::strlen(title) && std::strcmp(text, title) == 0)
+      return w;
+  }
+  return nullptr;
+}
 Hwnd ParentOf(Hwnd h) { return GetParent(W(h)); }
 bool ShowWin(Hwnd h, int cmd) { return ShowWindow(W(h), cmd) != 0; }
 bool IsVisible(Hwnd h) { return IsWindowVisible(W(h)) != 0; }
