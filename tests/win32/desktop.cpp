@@ -162,6 +162,72 @@ DialogPlayer::~DialogPlayer() {
 
 bool DialogPlayer::Played() const { return state_->played; }
 
+struct MenuPlayer::State {
+  std::vector<int> keys;
+  std::atomic<bool> stop{false};
+  mutable std::mutex mutex;
+  std::vector<std::string> items;
+  std::thread thread;
+};
+
+namespace {
+
+BOOL CALLBACK CollectMenu(HWND window, LPARAM param) {
+  auto *search = reinterpret_cast<Search *>(param);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  char name[16] = "";
+  if (process == search->process && IsWindowVisible(window) &&
+      GetClassNameA(window, name, sizeof name) > 0 && std::string(name) == "#32768")
+    search->boxes.push_back(window);
+  return TRUE;
+}
+
+}  // namespace
+
+MenuPlayer::MenuPlayer(std::vector<int> keys) : state_(std::make_unique<State>()) {
+  State *s = state_.get();
+  s->keys = std::move(keys);
+  s->thread = std::thread([s] {
+    while (!s->stop) {
+      Search search{GetCurrentProcessId(), {}};
+      EnumWindows(CollectMenu, reinterpret_cast<LPARAM>(&search));
+      if (!search.boxes.empty()) {
+        const HWND popup = search.boxes.front();
+        const HMENU menu = reinterpret_cast<HMENU>(SendMessageA(popup, 0x01E1, 0, 0));  // MN_GETHMENU
+        {
+          std::lock_guard<std::mutex> guard(s->mutex);
+          for (int i = 0; menu != nullptr && i < GetMenuItemCount(menu); ++i) {
+            char text[64] = "";
+            GetMenuStringA(menu, i, text, sizeof text, MF_BYPOSITION);
+            s->items.push_back(text);
+          }
+        }
+        for (int key : s->keys) {
+          PostMessageA(popup, WM_KEYDOWN, key, 0);
+          PostMessageA(popup, WM_KEYUP, key, 0xC0000000);
+        }
+        return;
+      }
+      Sleep(10);
+    }
+  });
+}
+
+MenuPlayer::~MenuPlayer() {
+  state_->stop = true;
+  state_->thread.join();
+}
+
+std::vector<std::string> MenuPlayer::Items() const {
+  std::lock_guard<std::mutex> guard(state_->mutex);
+  return state_->items;
+}
+
+uintptr_t RealWndProc(void *hwnd) {
+  return static_cast<uintptr_t>(GetWindowLongPtrA(static_cast<HWND>(hwnd), GWLP_WNDPROC));
+}
+
 void Click(void *dialog, int id) {
   // BM_CLICK is sent to the button's own thread, which presses it as the
   // mouse would and notifies the dialog.

@@ -76,6 +76,25 @@ class DialogPlayer {
   std::unique_ptr<State> state_;
 };
 
+// From construction to destruction a second thread waits for a popup menu
+// of this process (class #32768), notes its items' texts and presses the
+// virtual keys `keys` on it (VK_DOWN 0x28, VK_RETURN 0x0D, VK_ESCAPE 0x1B).
+class MenuPlayer {
+ public:
+  explicit MenuPlayer(std::vector<int> keys);
+  ~MenuPlayer();
+  MenuPlayer(const MenuPlayer &) = delete;
+  MenuPlayer &operator=(const MenuPlayer &) = delete;
+  std::vector<std::string> Items() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// The procedure the system calls for the window (GWLP_WNDPROC).
+uintptr_t RealWndProc(void *hwnd);
+
 // What a user does in a dialog: clicking its button `id` (by a real
 // BM_CLICK on the control, which sends the owner WM_COMMAND), selecting
 // item `index` of its list `id` with the caret on it, as a click does.
