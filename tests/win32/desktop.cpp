@@ -127,6 +127,16 @@ void WriteRealProfile(const char *section, const char *key, const char *value) {
   WriteProfileStringA(section, key, value);
 }
 
+SharedLock::SharedLock(const char *name) : mutex_(CreateMutexA(nullptr, FALSE, name)) {
+  if (mutex_ != nullptr) WaitForSingleObject(static_cast<HANDLE>(mutex_), INFINITE);
+}
+
+SharedLock::~SharedLock() {
+  if (mutex_ == nullptr) return;
+  ReleaseMutex(static_cast<HANDLE>(mutex_));
+  CloseHandle(static_cast<HANDLE>(mutex_));
+}
+
 struct DialogPlayer::State {
   std::string caption;
   Play play = nullptr;

@@ -59,6 +59,19 @@ Rect RealRect(void *hwnd);
 std::string RealProfile(const char *section, const char *key);
 void WriteRealProfile(const char *section, const char *key, const char *value);
 
+// A lock shared by every process of the Wine prefix (a named mutex), for
+// tests that change what all of them see (WIN.INI's default printer).
+class SharedLock {
+ public:
+  explicit SharedLock(const char *name);
+  ~SharedLock();
+  SharedLock(const SharedLock &) = delete;
+  SharedLock &operator=(const SharedLock &) = delete;
+
+ private:
+  void *mutex_;
+};
+
 // From construction to destruction a second thread waits for a dialog
 // (class #32770) of this process whose caption is `caption`, then calls
 // `play` with it once, on that thread, as a user at the screen would act.
