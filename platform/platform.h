@@ -142,6 +142,8 @@ BOOL WritePrivateProfileString(const char *section, const char *key, const char 
 // destroyed window receives WM_DESTROY (its children first get theirs after
 // it) and its handle is never valid again. Windows belong to the thread that
 // made them: posted messages go to that thread's queue.
+// On Windows every call maps to the system's own (platform/win32), handles
+// and procedures being the system's; the headless layer never stands in.
 
 // Window and dialog procedures carry the system's calling convention, so
 // that on Windows they are the system's own procedures (32-bit: __stdcall).

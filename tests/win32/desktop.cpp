@@ -157,8 +157,10 @@ DialogPlayer::DialogPlayer(const char *caption, Play play, void *ctx)
       EnumWindows(CollectBox, reinterpret_cast<LPARAM>(&search));
       for (HWND dialog : search.boxes)
         if (!s->played && TextOf(dialog) == s->caption) {
-          s->play(dialog, s->ctx);
+          // Marked first: the last click may end the dialog, and the test
+          // reads Played() as soon as its call returns.
           s->played = true;
+          s->play(dialog, s->ctx);
         }
       Sleep(10);
     }
