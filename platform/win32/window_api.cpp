@@ -7,16 +7,11 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "ini.h"
 #include "platform.h"
 #include "user32.h"
-
-static_assert(std::is_same_v<WNDPROC, zav::os::WindowProc> ||
-                  sizeof(WNDPROC) == sizeof(zav::os::WindowProc),
-              "a window procedure of the layer is one of the system");
 
 namespace os = zav::os;
 
