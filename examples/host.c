@@ -2,7 +2,9 @@
  * table held in its own buffer, and shows how the library's messages reach
  * the host through the message hook, then drives the window helpers on a
  * window of its own (on posix a headless one, the user played by the user
- * hook). Uses nothing but the public header.
+ * hook; on Windows a real one, where the popup menu and the colour dialog
+ * would wait for a person and are left out). Uses nothing but the public
+ * header.
  *
  *   cc host.c $(pkg-config --cflags --libs zavlib) -o host
  */
@@ -26,7 +28,7 @@ static int16_t PrintMessage(void *ctx, const char *text, const char *caption,
 static int32_t g_scrolled_to = -1;
 static uint32_t g_command = 0;
 
-static intptr_t HostProc(ZavHwnd hwnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+static intptr_t ZAVAPI HostProc(ZavHwnd hwnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
   if (msg == 0x114 /* WM_HSCROLL */ && wParam == 4 /* SB_THUMBPOSITION */)
     g_scrolled_to = (int32_t)(lParam & 0xFFFF);
   if (msg == 0x111 /* WM_COMMAND */) g_command = (uint32_t)(wParam & 0xFFFF);
@@ -60,10 +62,12 @@ static int WindowHelpers(void) {
   ZAVEDITPROTECT_C(edit, 1);
   ZavGetWindowState(edit, &state);
   printf("edit read-only: %s\n", state.readonly ? "yes" : "no");
+#ifndef _WIN32
   ZAVFLOATMENU_C(window, NULL, 0);
   ZavPumpMessages();
   printf("menu command: %u\n", (unsigned)g_command);
   printf("colour dialog cancelled: %s\n", ZAVCOLORDLG_C(window, 0xFFu) == -1 ? "yes" : "no");
+#endif
   ZavSetUserHook(NULL, NULL);
   ZavDestroyWindow(window);
   printf("window gone: %s\n", ZavIsWindow(edit) ? "no" : "yes");

@@ -137,8 +137,9 @@ typedef int32_t (*ZavUserHook)(void *ctx, ZavUserEvent *event);
  * answer. The hook runs on the calling thread with no lock of the library
  * held, so it may call back into the library. Without a hook dialogs close
  * as cancelled, menus close with no choice, the colour dialog is cancelled
- * and help fails. Windows shows its real interface and ignores the hook.
- * NULL removes the hook. */
+ * and help fails. Windows shows its real dialogs, menus, colour dialog and
+ * help, which a person (or a test thread) answers; there the hook is only
+ * what ZavAskUser asks (a printer driver's setup). NULL removes the hook. */
 void ZavSetUserHook(ZavUserHook hook, void *ctx);
 
 /* Asks the user hook as the library would (for modules the library loads,
@@ -146,8 +147,12 @@ void ZavSetUserHook(ZavUserHook hook, void *ctx);
 int32_t ZavAskUser(ZavUserEvent *event);
 
 /* ---- host window API ------------------------------------------------------
- * Headless windows and controls for hosts and tests, and the state the
- * window helpers change. Every function is safe on a handle that is no
+ * Windows and controls for hosts and tests, and the state the window
+ * helpers change: headless on posix, real windows of the system on Windows
+ * (the state read back is what the system reports; there the placement of
+ * a new top-level window is the system's default and ZavSetScreenSize does
+ * nothing). Window procedures are ZAVAPI, the system's own convention on
+ * 32-bit Windows. Every function is safe on a handle that is no
  * window (it does nothing and answers 0 or NULL). Windows belong to the
  * thread that makes them; posted messages wait in that thread's queue until
  * it pumps (ZavPumpMessages, ZavRunMessageLoop, or a loop of the library).
@@ -155,8 +160,8 @@ int32_t ZavAskUser(ZavUserEvent *event);
  * the id in the low word of wParam, WM_HSCROLL 0x114, WM_VSCROLL 0x115,
  * WM_DESTROY 2, WM_QUIT 0x12). */
 
-typedef intptr_t (*ZavWndProc)(ZavHwnd hwnd, uint32_t msg, uintptr_t wParam,
-                               intptr_t lParam);
+typedef intptr_t(ZAVAPI *ZavWndProc)(ZavHwnd hwnd, uint32_t msg, uintptr_t wParam,
+                                    intptr_t lParam);
 
 /* A top-level window (or a child of `parent` when not NULL) of class
  * `className` with its own procedure `proc` (NULL: default handling). Its

@@ -142,10 +142,19 @@ BOOL WritePrivateProfileString(const char *section, const char *key, const char 
 // destroyed window receives WM_DESTROY (its children first get theirs after
 // it) and its handle is never valid again. Windows belong to the thread that
 // made them: posted messages go to that thread's queue.
+// On Windows every call maps to the system's own (platform/win32), handles
+// and procedures being the system's; the headless layer never stands in.
 
-using WNDPROC = LRESULT (*)(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Window and dialog procedures carry the system's calling convention, so
+// that on Windows they are the system's own procedures (32-bit: __stdcall).
+#if defined(_WIN32) && !defined(_WIN64)
+#define ZAV_CALLBACK __stdcall
+#else
+#define ZAV_CALLBACK
+#endif
+using WNDPROC = LRESULT(ZAV_CALLBACK *)(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // A dialog procedure returns nonzero for a message it handled.
-using DLGPROC = INT_PTR (*)(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
+using DLGPROC = INT_PTR(ZAV_CALLBACK *)(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 
 struct RECT {
   int32_t left, top, right, bottom;
@@ -311,8 +320,9 @@ WORD GetWindowWord(HWND hWnd, int index);
 LRESULT CallWindowProc(WNDPROC proc, HWND hWnd, UINT msg, WPARAM wParam,
                        LPARAM lParam);
 // Default handling: WM_SETTEXT/WM_GETTEXT/WM_GETTEXTLENGTH on the title,
-// WM_CLOSE destroys the window; everything else answers 0.
-LRESULT DefWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// WM_CLOSE destroys the window; everything else answers 0. A window
+// procedure itself, so that a class may name it.
+LRESULT ZAV_CALLBACK DefWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // First top-level window, from the top of the z-order, whose class and
 // title match (class without case, title exactly); null arguments match any.
 HWND FindWindow(const char *className, const char *title);
@@ -549,6 +559,9 @@ class ExportLock {
   ExportLock(const ExportLock &) = delete;
   ExportLock &operator=(const ExportLock &) = delete;
 };
+
+// The template registered under `name` (without case), or nullptr.
+const DialogTemplate *FindDialogTemplate(const char *name);
 
 // The user hook that AskUser calls (set by the export layer for the host).
 void SetUserHook(UserHook hook, void *ctx);

@@ -31,6 +31,8 @@ check() {  # check NAME COMMAND...: runs COMMAND, reports NAME as ok or FAILED
   fi
 }
 
+# What examples/host.c prints; on Windows (expected_output windows) without
+# the popup menu and the colour dialog, which would wait for a person there.
 expected_output() {
   cat <<'OUT'
 zavlib version 1: ok
@@ -39,7 +41,14 @@ buffer: 42.500000
 message: Start Row bigger than End Row (caption none, style 0)
 bad range gives 0.00, table kept: yes
 messages: 1
+scroll range: -5..10
+window procedure scrolled to: 7
+edit read-only: yes
 OUT
+  if [ "${1:-}" != windows ]; then
+    printf 'menu command: 101\ncolour dialog cancelled: yes\n'
+  fi
+  echo "window gone: yes"
 }
 
 debian() {
@@ -75,7 +84,7 @@ windows() {  # windows x86|x64
     -L"$dir/lib" -lzavlib -o "$run/host.exe" || return 1
   cp "$dir/bin/ZAVLIB.DLL" "$dir/bin/GSWDLL.DLL" "$dir/bin/zav.exe" "$run/" || return 1
   "$root/scripts/wine-run.sh" "$run/host.exe" | tr -d '\r' >"$work/host.out" || return 1
-  diff -u <(expected_output) "$work/host.out" || return 1
+  diff -u <(expected_output windows) "$work/host.out" || return 1
   printf 'a\t1\r\nb\t2.5\r\n' >"$run/t.tsv"
   [ "$("$root/scripts/wine-run.sh" "$run/zav.exe" sum --cols 2:2 "Z:$run/t.tsv" | tr -d '\r')" = 3.500000 ] ||
     return 1

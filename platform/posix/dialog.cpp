@@ -6,29 +6,10 @@
 // loop). A dialog still open after that is cancelled as a user closing it
 // would: WM_COMMAND IDCANCEL, then, if the procedure ignores it, closed with
 // IDCANCEL. The dialog window is destroyed before the call returns.
-#include <vector>
-
 #include "window_table.h"
 
 namespace zav::headless {
 namespace {
-
-struct Templates {
-  std::mutex mutex;
-  std::vector<const DialogTemplate *> list;
-};
-
-Templates &Tpl() {
-  static Templates t;
-  return t;
-}
-
-const DialogTemplate *FindTemplate(const char *name) {
-  std::lock_guard<std::mutex> guard(Tpl().mutex);
-  for (const DialogTemplate *t : Tpl().list)
-    if (t->name != nullptr && SameName(t->name, name)) return t;
-  return nullptr;
-}
 
 // Dialog units to pixels (base units 6 x 13 of an 8-point font).
 int UnitsX(int units) { return units * 6 / 4; }
@@ -64,23 +45,11 @@ LRESULT DialogProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 using zav::headless::Window;
 using zav::headless::With;
 
-void AddDialogTemplate(const DialogTemplate *tmpl) {
-  if (tmpl == nullptr || tmpl->name == nullptr) return;
-  auto &t = zav::headless::Tpl();
-  std::lock_guard<std::mutex> guard(t.mutex);
-  for (const DialogTemplate *&have : t.list)
-    if (zav::headless::SameName(have->name, tmpl->name)) {
-      have = tmpl;
-      return;
-    }
-  t.list.push_back(tmpl);
-}
-
 INT_PTR DialogBoxParam(HINSTANCE instance, const char *templateName, HWND owner,
                        DLGPROC proc, LPARAM param) {
   using zav::headless::UnitsX;
   using zav::headless::UnitsY;
-  const DialogTemplate *tmpl = zav::headless::FindTemplate(templateName);
+  const DialogTemplate *tmpl = zav::FindDialogTemplate(templateName);
   if (tmpl == nullptr || proc == nullptr) return -1;
   const HWND hDlg = CreateWindow(
       "#32770", tmpl->caption, (tmpl->style & ~(WS_VISIBLE | WS_CHILD)) | WS_POPUP,

@@ -59,11 +59,3 @@ DWORD GetFreeSpace(UINT /*flags*/) {
   const Memory m = ReadMemory();
   return m.available > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<DWORD>(m.available);
 }
-
-HICON LoadIcon(HINSTANCE /*instance*/, int id) { return static_cast<HICON>(id); }
-
-HGDIOBJ GetStockObject(int id) { return static_cast<HGDIOBJ>(0x100 + id); }
-
-BOOL DeleteObject(HGDIOBJ /*object*/) { return 1; }
-
-WNDPROC MakeProcInstance(WNDPROC proc, HINSTANCE /*instance*/) { return proc; }

@@ -299,7 +299,7 @@ LRESULT CallWindowProc(WNDPROC proc, HWND hWnd, UINT msg, WPARAM wParam,
   return proc != nullptr ? proc(hWnd, msg, wParam, lParam) : 0;
 }
 
-LRESULT DefWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT ZAV_CALLBACK DefWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_SETTEXT:
       return SetWindowText(hWnd, reinterpret_cast<const char *>(lParam));

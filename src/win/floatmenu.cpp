@@ -58,7 +58,7 @@ int32_t ZavFloatMenu_C(HWND hWnd, const char * /*lpData*/, int32_t /*size*/) {
   return 1;
 }
 
-LRESULT MenuWinProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT ZAV_CALLBACK MenuWinProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_DESTROY) PostQuitMessage(0);
   if (message == WM_COMMAND && (wParam == kEllipse || wParam == kRect || wParam == kRound))
     MessageBox(hWnd, "trap message", "work ???", MB_OK);

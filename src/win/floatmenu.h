@@ -22,7 +22,7 @@ int32_t ZavCloseSubclass_C(HWND hWnd);
 // The trapping procedure: the "trap message" box for commands 100..102,
 // WM_QUIT when a window it serves is destroyed, and every message passed on
 // to the replaced procedure (default handling while there is none).
-LRESULT MenuWinProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT ZAV_CALLBACK MenuWinProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The wParam of the WM_QUIT that ended the loop.
 int32_t RigisterFloatMenuClass(HINSTANCE hInstance);

@@ -251,7 +251,7 @@ void PrintOkProc(HWND hWnd) {
   WriteProfileString("windows", "device", device);
 }
 
-INT_PTR PrintDlgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+INT_PTR ZAV_CALLBACK PrintDlgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return static_cast<INT_PTR>(
       ZavPrint(hWnd, msg, static_cast<uint16_t>(wParam), static_cast<int32_t>(lParam)));
 }

@@ -10,12 +10,19 @@
 //     and the orientation; the result is then IDOK.
 // The user hook is reached through ZavAskUser, looked up in the process at
 // the call (the library is loaded already: it is the one calling), so the
-// driver links against nothing of the library.
+// driver links against nothing of the library. On Windows that is an export
+// of ZAVLIB.DLL, or of the program that holds the library itself.
 //
 // Extra exports let a test read the arguments of the last call and reset
 // the setting. Built with STANDIN_WITHOUT_EXTDEVICEMODE it lacks
 // ExtDeviceMode, to prove that such a driver is left alone.
+#if defined(_WIN32)
+#define ExtDeviceMode SystemExtDeviceMode  // the header's own, not this driver's
+#include <windows.h>
+#undef ExtDeviceMode
+#else
 #include <dlfcn.h>
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -50,7 +57,13 @@ bool AllZero(const ZavDevMode *dm) {
 
 int32_t AskUser(ZavUserEvent *event) {
   using Ask = int32_t (*)(ZavUserEvent *);
+#if defined(_WIN32)
+  HMODULE module = GetModuleHandleA("ZAVLIB.DLL");
+  FARPROC sym = module != nullptr ? GetProcAddress(module, "ZavAskUser") : nullptr;
+  if (sym == nullptr) sym = GetProcAddress(GetModuleHandleA(nullptr), "ZavAskUser");
+#else
   void *sym = dlsym(RTLD_DEFAULT, "ZavAskUser");
+#endif
   if (sym == nullptr) return 0;
   Ask ask;
   std::memcpy(&ask, &sym, sizeof ask);

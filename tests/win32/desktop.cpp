@@ -79,6 +79,194 @@ std::vector<SeenBox> BoxAnswerer::Seen() {
   return state_->seen;
 }
 
+bool RealBar(void *hwnd, int bar, BarFacts *facts) {
+  const HWND h = static_cast<HWND>(hwnd);
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_RANGE | SIF_POS;
+  if (!GetScrollInfo(h, bar, &si)) return false;
+  facts->min = si.nMin;
+  facts->max = si.nMax;
+  facts->pos = si.nPos;
+  SCROLLBARINFO sbi{};
+  sbi.cbSize = sizeof sbi;
+  const LONG object = bar == SB_HORZ ? OBJID_HSCROLL : bar == SB_VERT ? OBJID_VSCROLL : OBJID_CLIENT;
+  if (!GetScrollBarInfo(h, object, &sbi)) return false;
+  facts->visible = (sbi.rgstate[0] & STATE_SYSTEM_INVISIBLE) == 0;
+  facts->first_arrow_disabled = (sbi.rgstate[1] & STATE_SYSTEM_UNAVAILABLE) != 0;
+  facts->second_arrow_disabled = (sbi.rgstate[5] & STATE_SYSTEM_UNAVAILABLE) != 0;
+  return true;
+}
+
+uint32_t RealStyle(void *hwnd) {
+  return static_cast<uint32_t>(GetWindowLongA(static_cast<HWND>(hwnd), GWL_STYLE));
+}
+uint32_t RealExStyle(void *hwnd) {
+  return static_cast<uint32_t>(GetWindowLongA(static_cast<HWND>(hwnd), GWL_EXSTYLE));
+}
+bool RealIconic(void *hwnd) { return IsIconic(static_cast<HWND>(hwnd)) != 0; }
+bool RealZoomed(void *hwnd) { return IsZoomed(static_cast<HWND>(hwnd)) != 0; }
+bool RealVisible(void *hwnd) { return IsWindowVisible(static_cast<HWND>(hwnd)) != 0; }
+bool RealTopmost(void *hwnd) { return (RealExStyle(hwnd) & WS_EX_TOPMOST) != 0; }
+void *RealFind(const char *className, const char *title) {
+  return FindWindowA(className, title);
+}
+Rect RealRect(void *hwnd) {
+  RECT r{};
+  GetWindowRect(static_cast<HWND>(hwnd), &r);
+  return Rect{r.left, r.top, r.right, r.bottom};
+}
+
+std::string RealProfile(const char *section, const char *key) {
+  char buf[512] = "";
+  GetProfileStringA(section, key, "", buf, sizeof buf);
+  return buf;
+}
+
+void WriteRealProfile(const char *section, const char *key, const char *value) {
+  WriteProfileStringA(section, key, value);
+}
+
+SharedLock::SharedLock(const char *name) : mutex_(CreateMutexA(nullptr, FALSE, name)) {
+  if (mutex_ != nullptr) WaitForSingleObject(static_cast<HANDLE>(mutex_), INFINITE);
+}
+
+SharedLock::~SharedLock() {
+  if (mutex_ == nullptr) return;
+  ReleaseMutex(static_cast<HANDLE>(mutex_));
+  CloseHandle(static_cast<HANDLE>(mutex_));
+}
+
+struct DialogPlayer::State {
+  std::string caption;
+  Play play = nullptr;
+  void *ctx = nullptr;
+  std::atomic<bool> stop{false}, played{false};
+  std::thread thread;
+};
+
+DialogPlayer::DialogPlayer(const char *caption, Play play, void *ctx)
+    : state_(std::make_unique<State>()) {
+  State *s = state_.get();
+  s->caption = caption;
+  s->play = play;
+  s->ctx = ctx;
+  s->thread = std::thread([s] {
+    while (!s->stop && !s->played) {
+      Search search{GetCurrentProcessId(), {}};
+      EnumWindows(CollectBox, reinterpret_cast<LPARAM>(&search));
+      for (HWND dialog : search.boxes)
+        if (!s->played && TextOf(dialog) == s->caption) {
+          // Marked first: the last click may end the dialog, and the test
+          // reads Played() as soon as its call returns.
+          s->played = true;
+          s->play(dialog, s->ctx);
+        }
+      Sleep(10);
+    }
+  });
+}
+
+DialogPlayer::~DialogPlayer() {
+  state_->stop = true;
+  state_->thread.join();
+}
+
+bool DialogPlayer::Played() const { return state_->played; }
+
+struct MenuPlayer::State {
+  std::vector<int> keys;
+  std::atomic<bool> stop{false};
+  mutable std::mutex mutex;
+  std::vector<std::string> items;
+  std::thread thread;
+};
+
+namespace {
+
+BOOL CALLBACK CollectMenu(HWND window, LPARAM param) {
+  auto *search = reinterpret_cast<Search *>(param);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  char name[16] = "";
+  if (process == search->process && IsWindowVisible(window) &&
+      GetClassNameA(window, name, sizeof name) > 0 && std::string(name) == "#32768")
+    search->boxes.push_back(window);
+  return TRUE;
+}
+
+}  // namespace
+
+MenuPlayer::MenuPlayer(std::vector<int> keys) : state_(std::make_unique<State>()) {
+  State *s = state_.get();
+  s->keys = std::move(keys);
+  s->thread = std::thread([s] {
+    while (!s->stop) {
+      Search search{GetCurrentProcessId(), {}};
+      EnumWindows(CollectMenu, reinterpret_cast<LPARAM>(&search));
+      if (!search.boxes.empty()) {
+        const HWND popup = search.boxes.front();
+        const HMENU menu = reinterpret_cast<HMENU>(SendMessageA(popup, 0x01E1, 0, 0));  // MN_GETHMENU
+        {
+          std::lock_guard<std::mutex> guard(s->mutex);
+          for (int i = 0; menu != nullptr && i < GetMenuItemCount(menu); ++i) {
+            char text[64] = "";
+            GetMenuStringA(menu, i, text, sizeof text, MF_BYPOSITION);
+            s->items.push_back(text);
+          }
+        }
+        for (int key : s->keys) {
+          PostMessageA(popup, WM_KEYDOWN, key, 0);
+          PostMessageA(popup, WM_KEYUP, key, 0xC0000000);
+        }
+        return;
+      }
+      Sleep(10);
+    }
+  });
+}
+
+MenuPlayer::~MenuPlayer() {
+  state_->stop = true;
+  state_->thread.join();
+}
+
+std::vector<std::string> MenuPlayer::Items() const {
+  std::lock_guard<std::mutex> guard(state_->mutex);
+  return state_->items;
+}
+
+uintptr_t RealWndProc(void *hwnd) {
+  return static_cast<uintptr_t>(GetWindowLongPtrA(static_cast<HWND>(hwnd), GWLP_WNDPROC));
+}
+
+void Click(void *dialog, int id) {
+  // BM_CLICK is sent to the button's own thread, which presses it as the
+  // mouse would and notifies the dialog.
+  SendMessageA(GetDlgItem(static_cast<HWND>(dialog), id), BM_CLICK, 0, 0);
+}
+
+void SelectItem(void *dialog, int id, int index) {
+  const HWND list = GetDlgItem(static_cast<HWND>(dialog), id);
+  SendMessageA(list, LB_SETCURSEL, index, 0);
+  SendMessageA(list, LB_SETCARETINDEX, index, FALSE);
+  SendMessageA(static_cast<HWND>(dialog), WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(list));
+}
+
+int ItemCount(void *dialog, int id) {
+  return static_cast<int>(SendDlgItemMessageA(static_cast<HWND>(dialog), id, LB_GETCOUNT, 0, 0));
+}
+
+std::string ItemText(void *dialog, int id, int index) {
+  char text[512] = "";
+  const LRESULT n = SendDlgItemMessageA(static_cast<HWND>(dialog), id, LB_GETTEXTLEN, index, 0);
+  if (n < 0 || n >= static_cast<LRESULT>(sizeof text)) return {};
+  SendDlgItemMessageA(static_cast<HWND>(dialog), id, LB_GETTEXT, index,
+                      reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
 void *LoadExact(const std::string &path) {
   return reinterpret_cast<void *>(LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
 }

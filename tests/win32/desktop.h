@@ -5,6 +5,7 @@
 #ifndef ZAV_TESTS_WIN32_DESKTOP_H
 #define ZAV_TESTS_WIN32_DESKTOP_H
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,90 @@ class BoxAnswerer {
   struct State;
   std::unique_ptr<State> state_;
 };
+
+// What the system itself reports of a window, read with user32 directly
+// (not through the library), so a test compares the library's effect with
+// the real state.
+struct BarFacts {
+  int min = 0, max = 0, pos = 0;
+  bool visible = false;
+  bool first_arrow_disabled = false, second_arrow_disabled = false;
+};
+// bar: 0 horizontal, 1 vertical, 2 a scroll-bar control's own.
+bool RealBar(void *hwnd, int bar, BarFacts *facts);
+uint32_t RealStyle(void *hwnd);
+uint32_t RealExStyle(void *hwnd);
+bool RealIconic(void *hwnd);
+bool RealZoomed(void *hwnd);
+bool RealVisible(void *hwnd);
+bool RealTopmost(void *hwnd);
+void *RealFind(const char *className, const char *title);
+struct Rect {
+  int left, top, right, bottom;
+};
+Rect RealRect(void *hwnd);
+
+// A value of WIN.INI read with the system's GetProfileStringA ("" when
+// missing); and written with WriteProfileStringA (a null value deletes).
+std::string RealProfile(const char *section, const char *key);
+void WriteRealProfile(const char *section, const char *key, const char *value);
+
+// A lock shared by every process of the Wine prefix (a named mutex), for
+// tests that change what all of them see (WIN.INI's default printer).
+class SharedLock {
+ public:
+  explicit SharedLock(const char *name);
+  ~SharedLock();
+  SharedLock(const SharedLock &) = delete;
+  SharedLock &operator=(const SharedLock &) = delete;
+
+ private:
+  void *mutex_;
+};
+
+// From construction to destruction a second thread waits for a dialog
+// (class #32770) of this process whose caption is `caption`, then calls
+// `play` with it once, on that thread, as a user at the screen would act.
+class DialogPlayer {
+ public:
+  using Play = void (*)(void *dialog, void *ctx);
+  DialogPlayer(const char *caption, Play play, void *ctx);
+  ~DialogPlayer();
+  DialogPlayer(const DialogPlayer &) = delete;
+  DialogPlayer &operator=(const DialogPlayer &) = delete;
+  bool Played() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// From construction to destruction a second thread waits for a popup menu
+// of this process (class #32768), notes its items' texts and presses the
+// virtual keys `keys` on it (VK_DOWN 0x28, VK_RETURN 0x0D, VK_ESCAPE 0x1B).
+class MenuPlayer {
+ public:
+  explicit MenuPlayer(std::vector<int> keys);
+  ~MenuPlayer();
+  MenuPlayer(const MenuPlayer &) = delete;
+  MenuPlayer &operator=(const MenuPlayer &) = delete;
+  std::vector<std::string> Items() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// The procedure the system calls for the window (GWLP_WNDPROC).
+uintptr_t RealWndProc(void *hwnd);
+
+// What a user does in a dialog: clicking its button `id` (by a real
+// BM_CLICK on the control, which sends the owner WM_COMMAND), selecting
+// item `index` of its list `id` with the caret on it, as a click does.
+void Click(void *dialog, int id);
+void SelectItem(void *dialog, int id, int index);
+int ItemCount(void *dialog, int id);
+std::string ItemText(void *dialog, int id, int index);
 
 // The system loader itself, by exact path, for tests that need a second copy
 // of a DLL: nullptr on failure.
