@@ -10,6 +10,9 @@
 // CR LF, so the end repair changes nothing); `steps` lists the allocations
 // whose failure ends otherwise. A new export is one more row.
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -108,6 +111,50 @@ std::function<double(Host &)> Pie(Fn fn) {
     return fn(h.data.data(), h.data.size(), h.other.data(), "A", 0, "T", "", "", 0, nullptr, "");
   };
 }
+
+// The printer dialog on a WIN.INI of the test with the stand-in driver: the
+// user moves the caret to the first printer, presses Setup (the driver is
+// answered landscape) and then OK. The dialog's three work blocks are taken
+// when the list is filled, by Setup and by OK; the call leaves the default
+// printer as it then stands in the host's block.
+class PrinterDialog {
+ public:
+  static constexpr const char *kDefault = "Plotter,ZAVDRV,COM1:";
+  static constexpr const char *kChosen = "Laser,ZAVDRV,LPT1:";
+
+  double operator()(Host &h) const {
+    const std::filesystem::path dir =
+        std::filesystem::path(::testing::TempDir()) / "zav_sweep_printdlg";
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path ini = dir / "win.ini";
+    std::ofstream(ini, std::ios::binary)
+        << "[devices]\r\nLaser=ZAVDRV,LPT1:\r\nPlotter=ZAVDRV,COM1:\r\n"
+           "[windows]\r\ndevice=" << kDefault << "\r\n";
+    const char *modules = std::getenv("ZAVLIB_MODULE_PATH");
+    const std::string kept = modules != nullptr ? modules : "";
+    setenv("ZAVLIB_WININI", ini.c_str(), 1);
+    setenv("ZAVLIB_MODULE_PATH", (std::string(ZAV_DRIVER_DIR) + ":" + kept).c_str(), 1);
+    ZavSetUserHook(&User, nullptr);
+    const double result = ZAVPRINTSETUPDLG_C(nullptr, 0);
+    ZavSetUserHook(nullptr, nullptr);
+    ZAVGETPROFILESTR_C("windows", "device", "", h.data.data(), h.data.size());
+    setenv("ZAVLIB_MODULE_PATH", kept.c_str(), 1);
+    unsetenv("ZAVLIB_WININI");
+    std::filesystem::remove_all(dir);
+    return result;
+  }
+
+ private:
+  static int32_t User(void *, ZavUserEvent *e) {
+    if (e->kind == ZAV_USER_DRIVER_SETUP) return 2;
+    if (e->kind == ZAV_USER_DIALOG) {
+      ZavSendMessage(ZavGetDlgItem(e->window, 4), LB_SETCARETINDEX, 0, 0);
+      ZavPressButton(e->window, 3);
+      ZavPressButton(e->window, 1);
+    }
+    return 0;
+  }
+};
 
 std::vector<Row> Rows() {
   const auto aggregate = [](auto fn) {
@@ -223,7 +270,17 @@ std::vector<Row> Rows() {
          if (n == calls - 2 || n == calls) return Step{1, kMem, {}};
          return std::nullopt;
        }},
-      // The window, profile and printer-dialog exports join here, one row each.
+      // The printer dialog fails silently at each step: without the list's
+      // block the dialog stays empty and claims no record, so the setup
+      // finds none and the orientation is lost, while OK still makes the
+      // printer at the caret the default; without the setup's block the
+      // driver is never asked; without OK's the default stays.
+      {"ZAVPRINTSETUPDLG_C", "", 400, "", PrinterDialog(), 0,
+       {{1, {0, {}, PrinterDialog::kChosen}},
+        {2, {0, {}, PrinterDialog::kChosen}},
+        {3, {2, {}, PrinterDialog::kDefault}}}},
+      // The profile exports read and edit the file's text in ordinary
+      // strings, not in global blocks: the switch cannot fail them.
   };
   return rows;
 }

@@ -5,10 +5,13 @@
 // alive afterwards. Built also with ThreadSanitizer (make test-tsan), where
 // it must run without a report.
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "binding.h"
 #include "chart_support.h"
@@ -128,13 +131,93 @@ Result BadRange(int t, int round) {
   return {r, b.data()};
 }
 
+// The folder of the profile files, one per thread and one they share.
+const std::string &ProfileDir() {
+  static const std::string dir = [] {
+    const std::filesystem::path d = std::filesystem::path(::testing::TempDir()) /
+                                    ("zav_stress_profiles_" + std::to_string(getpid()));
+    std::filesystem::create_directories(d);
+    return d.string();
+  }();
+  return dir;
+}
+
+// On the thread's own file: a section emptied, filled with three keys, its
+// key list and a value read, a key deleted and read again.
+Result OwnProfile(int t, int round) {
+  const std::string file = ProfileDir() + "/thread" + std::to_string(t) + ".ini";
+  const std::string section = "s" + std::to_string(round % 4);
+  Result out;
+  out.value += ZAVWRIPRIPROFILE_C(section.c_str(), nullptr, nullptr, file.c_str());
+  for (const char *key : {"a", "b", "c"}) {
+    const std::string value = std::string(key) + std::to_string(t * 1000 + round);
+    out.value += ZAVWRIPRIPROFILE_C(section.c_str(), key, value.c_str(), file.c_str());
+  }
+  char buf[64];
+  out.value += ZAVGETPRIPROFILE_C(section.c_str(), nullptr, "", buf, sizeof buf, file.c_str());
+  out.text += std::string(buf) + "|";
+  out.value += ZAVGETPRIPROFILE_C(section.c_str(), "b", "", buf, sizeof buf, file.c_str());
+  out.text += std::string(buf) + "|";
+  out.value += ZAVWRIPRIPROFILE_C(section.c_str(), "b", nullptr, file.c_str());
+  out.value += ZAVGETPRIPROFILE_C(section.c_str(), "b", "gone", buf, sizeof buf, file.c_str());
+  out.text += buf;
+  return out;
+}
+
+// On the file all threads write, each its own keys: a write lost to another
+// thread's reads back as the default.
+Result SharedProfile(int t, int round) {
+  const std::string file = ProfileDir() + "/shared.ini";
+  const std::string section = "thread" + std::to_string(t);
+  const std::string key = "round" + std::to_string(round);
+  const std::string value = std::to_string(t) + "-" + std::to_string(round);
+  Result out;
+  out.value += ZAVWRIPRIPROFILE_C(section.c_str(), key.c_str(), value.c_str(), file.c_str());
+  char buf[32];
+  out.value += ZAVGETPRIPROFILE_C(section.c_str(), key.c_str(), "lost", buf, sizeof buf,
+                                  file.c_str());
+  out.text += std::string(buf) + "|";
+  out.value += ZAVWRIPRIPROFILE_C(section.c_str(), key.c_str(), nullptr, file.c_str());
+  out.value += ZAVGETPRIPROFILE_C(section.c_str(), key.c_str(), "gone", buf, sizeof buf,
+                                  file.c_str());
+  out.text += buf;
+  return out;
+}
+
+// Business days, and the scroll bars of a headless window of the thread's
+// own and of its scroll-bar control.
+Result Window(int t, int round) {
+  Result out;
+  out.value = ZAVBIZTONORMALDAY_C(static_cast<int16_t>(1 + (t + round) % 7), 1 + round * 37 + t);
+  const ZavHwnd w = ZavCreateWindow("StressHost", "stress", nullptr, nullptr);
+  const ZavHwnd bar = ZavCreateScrollBar(w, 7);
+  const int16_t type = static_cast<int16_t>(round % 2);
+  const int32_t range = static_cast<int32_t>((static_cast<uint32_t>(10 + round) << 16) |
+                                             static_cast<uint16_t>(-t));
+  out.value += ZAVSETSCROLLRANGE_C(w, range, type);
+  out.text += std::to_string(ZAVGETSCROLLRANGE_C(w, type)) + "|";
+  out.value += ZAVSETSCROLLRANGE_C(bar, 200 << 16, 2);
+  out.value += ZAVSETSCROLLPOS_C(bar, (t * round) % 200, 2);
+  out.text += std::to_string(ZAVGETSCROLLPOS_C(bar, 2)) + "|";
+  out.value += ZAVHIDESCROLL_C(w, 3) + ZAVSHOWSCROLL_C(w, type) + ZAVDISABLESCROLL_C(bar, 2);
+  ZavScrollState state{};
+  ZavGetScrollState(w, type, &state);
+  out.text += std::to_string(state.min) + "," + std::to_string(state.max) + "," +
+              std::to_string(state.visible) + "|";
+  ZavGetScrollState(bar, 2, &state);
+  out.text += std::to_string(state.pos) + "," + std::to_string(state.arrows);
+  ZavDestroyWindow(w);
+  return out;
+}
+
 const std::vector<Call> &Mix() {
   static const std::vector<Call> calls = {
       {"filter", false, Filter},     {"search", false, Search},
       {"cross-tab", false, CrossTab}, {"aggregates", false, Aggregates},
       {"insertion", false, Insert},  {"charts", false, Chart},
       {"bad range", true, BadRange},
-      // The profile reads and writes join here once they are exported.
+      {"own profile", false, OwnProfile}, {"shared profile", false, SharedProfile},
+      {"window helpers", false, Window},
   };
   return calls;
 }
@@ -211,6 +294,8 @@ TEST_F(ThreadStressTest, SixteenThreadsGiveTheResultsOfSingleCalls) {
     }
   EXPECT_EQ(a.messages + b.messages, expected_messages);
   EXPECT_EQ(a.mismatches + b.mismatches, 0);
+  std::error_code ec;
+  std::filesystem::remove_all(ProfileDir(), ec);
 }
 
 }  // namespace
