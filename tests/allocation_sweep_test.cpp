@@ -112,6 +112,9 @@ std::function<double(Host &)> Pie(Fn fn) {
   };
 }
 
+#ifndef _WIN32
+// The headless dialog is played by the user hook; on Windows the real
+// dialog waits for a person, and tests/win32/printdlg_test.cpp plays it.
 // The printer dialog on a WIN.INI of the test with the stand-in driver: the
 // user moves the caret to the first printer, presses Setup (the driver is
 // answered landscape) and then OK. The dialog's three work blocks are taken
@@ -155,6 +158,7 @@ class PrinterDialog {
     return 0;
   }
 };
+#endif  // _WIN32
 
 std::vector<Row> Rows() {
   const auto aggregate = [](auto fn) {
@@ -275,10 +279,12 @@ std::vector<Row> Rows() {
       // finds none and the orientation is lost, while OK still makes the
       // printer at the caret the default; without the setup's block the
       // driver is never asked; without OK's the default stays.
+#ifndef _WIN32
       {"ZAVPRINTSETUPDLG_C", "", 400, "", PrinterDialog(), 0,
        {{1, {0, {}, PrinterDialog::kChosen}},
         {2, {0, {}, PrinterDialog::kChosen}},
         {3, {2, {}, PrinterDialog::kDefault}}}},
+#endif
       // The profile exports read and edit the file's text in ordinary
       // strings, not in global blocks: the switch cannot fail them.
   };
