@@ -14,7 +14,7 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 TSAN_BUILD ?= build-tsan
 # The tests that run threads, run again under ThreadSanitizer.
-TSAN_TESTS ?= ExportLockTest.*:ThreadStressTest.*
+TSAN_TESTS ?= ExportLockTest.*:ThreadStressTest.*:ThreadsTest.*
 FUZZ_RUNS  ?= 200000
 # Build and test jobs: every core, at most 6 (the machine may be shared).
 JOBS       ?= $(shell n=$$(nproc); [ $$n -gt 6 ] && n=6; echo $$n)

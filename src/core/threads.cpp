@@ -1,5 +1,6 @@
 #include "threads.h"
 
+#include <atomic>
 #include <cstring>
 #include <thread>
 
@@ -13,11 +14,19 @@ namespace {
 thread_local int32_t t_threads = 1;
 
 // Below this many bytes per part, starting a thread costs more than it saves.
-constexpr size_t kMinPartBytes = size_t{1} << 20;
+std::atomic<size_t> g_min_part_bytes{size_t{1} << 20};
+
+thread_local uint64_t t_workers_started = 0;
 
 }  // namespace
 
 int32_t CallThreads() { return t_threads; }
+
+void SetMinPartBytes(size_t bytes) {
+  g_min_part_bytes.store(bytes < 1 ? 1 : bytes, std::memory_order_relaxed);
+}
+
+uint64_t WorkersStarted() { return t_workers_started; }
 
 ThreadsScope::ThreadsScope(int32_t threads) : saved_(t_threads) {
   t_threads = threads < 1 ? 1 : threads;
@@ -44,6 +53,7 @@ void RunParts(size_t n, const std::function<void(size_t)> &part) {
         std::memcpy(TAB, sep, sizeof TAB);
         part(i);
       });
+      ++t_workers_started;
     } catch (...) {
       inline_parts.push_back(i);  // reserved: cannot throw
     }
@@ -56,7 +66,7 @@ void RunParts(size_t n, const std::function<void(size_t)> &part) {
 size_t PartsFor(size_t bytes) {
   const size_t threads = static_cast<size_t>(CallThreads());
   if (threads <= 1) return 1;
-  const size_t by_size = bytes / kMinPartBytes;
+  const size_t by_size = bytes / g_min_part_bytes.load(std::memory_order_relaxed);
   if (by_size <= 1) return 1;
   return by_size < threads ? by_size : threads;
 }

@@ -53,6 +53,14 @@ struct RowPart {
 std::vector<RowPart> SplitRows(const unsigned char *p, size_t begin, size_t end,
                                unsigned char sep, int64_t first_field, size_t parts);
 
+// The smallest part worth a thread of its own (default 1 MiB); the tests
+// lower it so that small tables are cut too.
+void SetMinPartBytes(size_t bytes);
+
+// The worker threads that RunParts started for calls on this thread so far:
+// tells the tests whether a call shared its work.
+uint64_t WorkersStarted();
+
 // The number of parts for a scan of `bytes` bytes under the call's budget:
 // a short text stays on the calling thread.
 size_t PartsFor(size_t bytes);
