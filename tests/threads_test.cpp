@@ -98,6 +98,20 @@ Outcome Stats(const std::string &table, char sep, int32_t threads, const zav_rec
   return out;
 }
 
+Outcome Filter(const std::string &table, char sep, int32_t threads, const char *select,
+               const char *where, size_t room) {
+  std::vector<char> buf(table.size() + room, 0);
+  std::memcpy(buf.data(), table.data(), table.size());
+  const zav_options o = Options(sep, threads);
+  Outcome out{};
+  zav_result r{};
+  out.status =
+      zav_filter(buf.data(), table.size(), buf.size(), select, "", where, &o, &out.count, &r);
+  out.text.assign(buf.data(), r.length);
+  out.stats.count = static_cast<int64_t>(r.needed);
+  return out;
+}
+
 constexpr char kSeparators[] = {'\t', ',', ';', 'b'};
 
 TEST_F(ThreadsTest, SearchGivesTheSameListForAnyThreadCount) {
@@ -173,6 +187,29 @@ TEST_F(ThreadsTest, TheSumIsAddedInReadingOrder) {
   for (int i = 0; i < 4000; ++i) walk += (i % 3 == 0 ? 1e16 : i % 3 == 1 ? 1.5 : -1e16), walk += 0.1;
   EXPECT_EQ(one.stats.sum, walk);
   for (const int32_t n : kThreadCounts) EXPECT_TRUE(Same(one, Stats(table, '\t', n, all)));
+}
+
+TEST_F(ThreadsTest, WhereAndSelectKeepTheSameRowsForAnyThreadCount) {
+  std::mt19937 rng(31);
+  const char *const wheres[] = {"", "1>0", "2<>'abc'", "3<=7", "1='0'", "2>=12.5", "9=1"};
+  const char *const selects[] = {"", "*", "2,1", "3,3,1,3", "1", "distinct 2"};
+  for (const char sep : kSeparators) {
+    for (int round = 0; round < 3; ++round) {
+      const std::string table = RandomTable(rng, sep, 400 + round * 71, 3 + round);
+      for (const char *where : wheres) {
+        for (const char *select : selects) {
+          // Room for the result, and too little room (the capacity needed).
+          for (const size_t room : {table.size() * 3 + 64, size_t{1}}) {
+            const Outcome one = Filter(table, sep, 1, select, where, room);
+            for (const int32_t n : kThreadCounts)
+              ASSERT_TRUE(Same(one, Filter(table, sep, n, select, where, room)))
+                  << "sep " << static_cast<int>(sep) << " where " << where << " select "
+                  << select << " room " << room << " threads " << n;
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST_F(ThreadsTest, LegacyExportsStayOnOneThreadUntilTheHostAsks) {

@@ -71,8 +71,7 @@ size_t PartsFor(size_t bytes) {
   return by_size < threads ? by_size : threads;
 }
 
-std::vector<RowPart> SplitRows(const unsigned char *p, size_t begin, size_t end,
-                               unsigned char sep, int64_t first_field, size_t parts) {
+std::vector<RowPart> CutRows(const unsigned char *p, size_t begin, size_t end, size_t parts) {
   std::vector<RowPart> out;
   if (parts < 1) parts = 1;
   const size_t step = (end - begin) / parts;
@@ -84,7 +83,6 @@ std::vector<RowPart> SplitRows(const unsigned char *p, size_t begin, size_t end,
       // share (a bare LF may stand inside a field).
       size_t q = begin + step * (i + 1);
       if (q <= at) q = at + 1;
-      stop = end;
       while (q < end) {
         const void *lf = std::memchr(p + q, '\n', end - q);
         if (lf == nullptr) break;
@@ -99,6 +97,12 @@ std::vector<RowPart> SplitRows(const unsigned char *p, size_t begin, size_t end,
     out.push_back(RowPart{at, stop, 0});
     at = stop;
   }
+  return out;
+}
+
+std::vector<RowPart> SplitRows(const unsigned char *p, size_t begin, size_t end,
+                               unsigned char sep, int64_t first_field, size_t parts) {
+  std::vector<RowPart> out = CutRows(p, begin, end, parts);
   // The field numbers: each part's field ends, counted side by side, then
   // summed in order.
   std::vector<int64_t> ends(out.size(), 0);

@@ -45,6 +45,10 @@ struct RowPart {
   int64_t first_field = 0;    // the number of the field at begin
 };
 
+// Cuts the text p[begin, end) (whole CR LF rows) into at most `parts` parts
+// of about the same size at row starts; first_field is left 0.
+std::vector<RowPart> CutRows(const unsigned char *p, size_t begin, size_t end, size_t parts);
+
 // Cuts the text p[begin, end) (whole CR LF rows, the field at begin being
 // number `first_field`) into at most `parts` parts of about the same size
 // at row starts, each with the number of its first field, the fields being
