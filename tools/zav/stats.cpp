@@ -15,7 +15,8 @@ namespace {
 constexpr char kUsage[] =
     "usage: zav sum|avg|max|min [--rows A:B] [--cols A:B] [--header] [-t SEP]\n"
     "               [--threads N] [FILE]\n"
-    "       zav stats [--rows A:B] [--cols A:B] [--per-column] [--header] [-t SEP] [FILE]\n"
+    "       zav stats [--rows A:B] [--cols A:B] [--per-column] [--header] [-t SEP]\n"
+    "                 [--threads N] [FILE]\n"
     "\n"
     "sum, avg, max and min print the sum, average, maximum or minimum of the\n"
     "numbers in the cells of rows A to B and columns A to B (1-based; 0:0,\n"
