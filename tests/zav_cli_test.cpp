@@ -326,4 +326,41 @@ TEST_F(ZavCliTest, StatsVersionAndHelp) {
   EXPECT_EQ(Zav({"help"}).out, Zav({"--help"}).out);
 }
 
+// A table of a few MiB, so that the commands cut it into parts: the output
+// is the same for every --threads, and --threads takes a count of at least 1.
+TEST_F(ZavCliTest, OutputDoesNotDependOnTheThreads) {
+  std::string t;
+  for (int r = 0; r < 120000; ++r) {
+    t += std::to_string(r * 7 % 1000) + "\tname" + std::to_string(r % 13) + "\t" +
+         std::to_string(r % 97) + ".25";
+    if (r % 1009 == 5) t += "\textra";  // a ragged row: the cells after it shift
+    t += "\n";
+  }
+  Write("big.tsv", t);
+  const std::vector<std::vector<std::string>> commands = {
+      {"sum", "--cols", "3:3", "big.tsv"},
+      {"stats", "--per-column", "big.tsv"},
+      {"search", "--part", "NAME1", "big.tsv"},
+      {"search", "--by-column", "--case", "name7", "big.tsv"},
+      {"sql", "--where", "1>500", "--select", "3,2,3", "big.tsv"}};
+  for (const std::vector<std::string> &command : commands) {
+    std::vector<std::string> one = command;
+    one.insert(one.begin() + 1, {"--threads", "1"});
+    const Result single = Zav(one);
+    ASSERT_EQ(single.status, 0) << command[0] << ": " << single.err;
+    EXPECT_GT(single.out.size(), 8u) << command[0];
+    for (const char *n : {"3", "8"}) {
+      std::vector<std::string> many = command;
+      many.insert(many.begin() + 1, {"--threads", n});
+      const Result r = Zav(many);
+      EXPECT_EQ(r.status, 0) << command[0] << " --threads " << n;
+      EXPECT_TRUE(r.out == single.out) << command[0] << " --threads " << n;
+    }
+    EXPECT_TRUE(Zav(command).out == single.out) << command[0] << " with every core";
+  }
+  const Result zero = Zav({"sum", "--threads", "0", "big.tsv"});
+  EXPECT_EQ(zero.status, 2);
+  EXPECT_NE(zero.err.find("--threads"), std::string::npos) << zero.err;
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 // last status, and the version.
 #include "call.h"
 
+#include <atomic>
+
 #include "zavlib.h"
 
 namespace zav {
@@ -9,10 +11,14 @@ namespace zav {
 namespace {
 
 thread_local zav_status t_last_status = ZAV_OK;
+// Process-wide, so that a host sets it once for all its threads.
+std::atomic<int32_t> g_legacy_threads{1};
 
 }  // namespace
 
 void SetLastStatus(zav_status status) { t_last_status = status; }
+
+int32_t LegacyThreads() { return g_legacy_threads.load(std::memory_order_relaxed); }
 
 zav_status OpenTable(char *table, size_t length, size_t capacity, const zav_options *options,
                      int32_t *size) {
@@ -30,6 +36,10 @@ zav_status OpenTable(char *table, size_t length, size_t capacity, const zav_opti
 extern "C" {
 
 int32_t ZavGetLastError(void) { return zav::t_last_status; }
+
+void ZavSetThreads(int32_t n) {
+  zav::g_legacy_threads.store(n < 1 ? 1 : n, std::memory_order_relaxed);
+}
 
 const char *zav_version(void) { return ZAV_VERSION_TEXT; }
 

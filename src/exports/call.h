@@ -23,11 +23,14 @@
 #include "datablock.h"
 #include "frame.h"
 #include "report.h"
+#include "threads.h"
 #include "zav.h"
 
 namespace zav {
 
 void SetLastStatus(zav_status status);
+// The threads the host allows each legacy export (ZavSetThreads), default 1.
+int32_t LegacyThreads();
 
 // Runs `body` (returning the legacy result) as a legacy export. `succeeded`
 // tells a result that counts as done although a message was shown (a chart
@@ -70,7 +73,7 @@ inline zav_options LegacyOptions(const char *lpSep) {
   zav_options o{};
   o.separator = lpSep == nullptr || lpSep[0] == 0 || std::strcmp(lpSep, "\\t") == 0 ? '\t'
                                                                                   : lpSep[0];
-  o.threads = 1;
+  o.threads = LegacyThreads();
   return o;
 }
 
@@ -160,6 +163,7 @@ zav_status ModernCall(char *table, size_t length, size_t capacity, const zav_opt
   const zav_status opened = OpenTable(table, length, capacity, options, &size);
   if (opened != ZAV_OK) return opened;
   SeparatorScope keep_separator;
+  ThreadsScope threads(options != nullptr ? options->threads : 1);
   const zav_status status = Attempt(op, table, size, /*hand_over=*/true);
   if (result != nullptr) {
     result->length = TextLength(table, size);

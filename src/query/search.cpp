@@ -26,12 +26,15 @@
 
 #include <cstring>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "block.h"
 #include "datablock.h"
 #include "frame.h"
 #include "cellwalk.h"
 #include "simd.h"
+#include "threads.h"
 
 namespace zav {
 
@@ -159,14 +162,20 @@ bool CanScan(const Matcher &match) {
   return true;
 }
 
-// The hits of `match` from (first_row, first_col) on, in reading order, as
-// the cell walk finds them; false when the hit list ran out of memory.
-bool ScanForHits(const char *lpData, const TableShape &shape, const Matcher &match,
-                 int64_t first_row, int64_t first_col, HitList &hits) {
+// The hits of `match` from (first_row, first_col) on among the matches that
+// start in p[begin, stop) (whole rows, the field at begin being number
+// `first_field`), in reading order, as the cell walk finds them: add(k) for
+// each, false when add fails (out of memory).
+template <class Add>
+bool ScanPart(const char *lpData, const TableShape &shape, const Matcher &match,
+              int64_t first_row, int64_t first_col, size_t begin, size_t stop,
+              int64_t first_field, Add &&add) {
   const auto *p = reinterpret_cast<const unsigned char *>(lpData);
   const std::string_view needle = match.needle();
   const size_t m = needle.size(), end = static_cast<size_t>(shape.end);
   if (m > static_cast<size_t>(kSearchCellCut) || m > end) return true;
+  // A match ends before the row it starts in does: its text holds no CR.
+  const size_t limit = stop < end - m + 1 ? stop : end - m + 1;
   const unsigned char sep = Separator();
   const bool any_case = !match.exact_case();
   const simd::ByteKey first = simd::KeyOf(static_cast<unsigned char>(needle[0]), any_case);
@@ -182,11 +191,12 @@ bool ScanForHits(const char *lpData, const TableShape &shape, const Matcher &mat
   };
 
   const int64_t nb_col = shape.cols, cells = static_cast<int64_t>(shape.rows) * nb_col;
-  int64_t k = 0;           // the field at `counted`
-  size_t counted = 0;      // field ends before here are in k
-  size_t cell_start = 0;   // the first byte of field k
+  int64_t k = first_field;  // the field at `counted`
+  size_t counted = begin;   // field ends before here are in k
+  size_t cell_start = begin;  // the first byte of field k
   int64_t last_hit = -1;
-  for (size_t at = 0; (at = simd::FindPair(p, at, end - m + 1, first, last, m - 1)) <= end - m;
+  if (k >= cells) return true;
+  for (size_t at = begin; at < limit && (at = simd::FindPair(p, at, limit, first, last, m - 1)) < limit;
        ++at) {
     if (!equal_at(at)) continue;
     size_t last_end = end;
@@ -203,11 +213,62 @@ bool ScanForHits(const char *lpData, const TableShape &shape, const Matcher &mat
                                   : offset == 0 && (m == static_cast<size_t>(kSearchCellCut) ||
                                                     field_end_at(at + m));
     if (hit && k != last_hit && k / nb_col >= first_row && k % nb_col >= first_col) {
-      if (!hits.Add(k)) return false;
+      if (!add(k)) return false;
       last_hit = k;
     }
   }
   return true;
+}
+
+// The hits of the scan from parts of the block read side by side, joined in
+// order; false when the work memory is not there.
+bool ParallelScan(const char *lpData, const TableShape &shape, const Matcher &match,
+                  int64_t first_row, int64_t first_col, size_t parts, HitList &hits) {
+  const auto *p = reinterpret_cast<const unsigned char *>(lpData);
+  std::vector<RowPart> cut;
+  std::vector<std::vector<int64_t>> found;
+  std::vector<char> failed;
+  try {
+    cut = SplitRows(p, 0, static_cast<size_t>(shape.end), Separator(), 0, parts);
+    found.resize(cut.size());
+    failed.assign(cut.size(), 0);
+  } catch (...) {
+    return false;
+  }
+  RunParts(cut.size(), [&](size_t i) {
+    try {
+      std::vector<int64_t> &out = found[i];
+      ScanPart(lpData, shape, match, first_row, first_col, cut[i].begin, cut[i].end,
+               cut[i].first_field, [&](int64_t k) {
+                 out.push_back(k);
+                 return true;
+               });
+    } catch (...) {
+      failed[i] = 1;
+    }
+  });
+  for (const char f : failed)
+    if (f) return false;
+  for (const std::vector<int64_t> &part : found)
+    for (const int64_t k : part)
+      if (!hits.Add(k)) return false;
+  return true;
+}
+
+// The hits of `match` from (first_row, first_col) on, in reading order, as
+// the cell walk finds them; false when the hit list ran out of memory.
+bool ScanForHits(const char *lpData, const TableShape &shape, const Matcher &match,
+                 int64_t first_row, int64_t first_col, HitList &hits) {
+  const size_t parts = PartsFor(static_cast<size_t>(shape.end));
+  if (parts > 1) {
+    HitList joined;
+    if (ParallelScan(lpData, shape, match, first_row, first_col, parts, joined)) {
+      hits = std::move(joined);
+      return true;
+    }
+  }
+  return ScanPart(lpData, shape, match, first_row, first_col, 0,
+                  static_cast<size_t>(shape.end), 0, [&](int64_t k) { return hits.Add(k); });
 }
 
 }  // namespace

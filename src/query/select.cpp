@@ -6,12 +6,14 @@
 // becomes a single CR LF.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "block.h"
 #include "frame.h"
 #include "number.h"
 #include "rowwalk.h"
 #include "sqlfilter.h"
+#include "threads.h"
 
 namespace zav {
 
@@ -19,6 +21,85 @@ namespace {
 
 // An item handed to the projection is read on its first 99 characters.
 constexpr int32_t kItemCut = 99;
+
+// Writes the row's projection and its CR LF at out; returns the bytes.
+int64_t ProjectRow(const RowFields &r, const Projection &projection, const char *text,
+                   char *out) {
+  const char sep = TAB[0];
+  int64_t n = 0;
+  bool first = true;
+  for (const int32_t c : projection.cols) {
+    if (!first) out[n++] = sep;
+    first = false;
+    int32_t b, e;
+    if (r.Field(c, &b, &e)) {
+      std::memcpy(out + n, text + b, static_cast<size_t>(e - b));
+      n += e - b;
+    }
+  }
+  out[n++] = '\r';
+  out[n++] = '\n';
+  return n;
+}
+
+// The projection of parts of the block read side by side: the bytes of each
+// part's rows first, then each part written at the sum of those before it.
+// False when the work memory is not there; *n the bytes, *any whether there
+// were rows, *fits whether they fit `size` (else nothing is written).
+bool ProjectInParts(const char *lpData, int32_t end, int32_t size, char *out,
+                    const Projection &projection, size_t parts, int64_t *n, bool *any,
+                    bool *fits) {
+  std::vector<RowPart> cut;
+  std::vector<int64_t> bytes;
+  std::vector<char> failed, rows;
+  try {
+    cut = CutRows(reinterpret_cast<const unsigned char *>(lpData), 0, static_cast<size_t>(end),
+                  parts);
+    bytes.assign(cut.size(), 0);
+    failed.assign(cut.size(), 0);
+    rows.assign(cut.size(), 0);
+  } catch (...) {
+    return false;
+  }
+  const int32_t max_col = MaxColumn(projection, 1);
+  auto walk = [&](size_t i, auto &&on_row) {
+    try {
+      RowFields fields(max_col);
+      WalkRows(lpData + cut[i].begin, static_cast<int32_t>(cut[i].end - cut[i].begin), fields,
+               on_row);
+    } catch (...) {
+      failed[i] = 1;
+    }
+  };
+  RunParts(cut.size(), [&](size_t i) {
+    walk(i, [&](const RowFields &r) {
+      bytes[i] += ProjectedRowLength(r, projection) + 2;
+      rows[i] = 1;
+    });
+  });
+  int64_t total = 0;
+  *any = false;
+  for (size_t i = 0; i < cut.size(); ++i) {
+    if (failed[i]) return false;
+    const int64_t b = bytes[i];
+    bytes[i] = total;  // from here on: where the part's rows go
+    total += b;
+    *any = *any || rows[i] != 0;
+  }
+  *n = total;
+  // The rows are checked one by one against size as they are written: the
+  // last one decides.
+  *fits = total + 1 <= size;
+  if (!*any || !*fits) return true;
+  RunParts(cut.size(), [&](size_t i) {
+    char *at = out + bytes[i];
+    const char *text = lpData + cut[i].begin;
+    walk(i, [&](const RowFields &r) { at += ProjectRow(r, projection, text, at); });
+  });
+  for (const char f : failed)
+    if (f) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -69,37 +150,32 @@ StageResult SelectData(char *lpData, int32_t size, const char *Cond) {
   }
   char *out = work.Lock();
   const Projection projection = ReadProjection(Cond);
-  const char sep = TAB[0];
-  RowFields fields(MaxColumn(projection, 1));
+  const int32_t end = TextRowsLength(lpData);
+  const unsigned char sep = Separator();
+  const size_t parts = sep == '\r' || sep == '\n' ? 1 : PartsFor(static_cast<size_t>(end));
   int64_t n = 0;
   bool fits = true, any = false;
-  WalkRows(lpData, TextRowsLength(lpData), fields, [&](const RowFields &r) {
-    any = true;
-    if (!fits) return;
-    // The row, its CR LF and the text's zero must stay within size.
-    if (n + ProjectedRowLength(r, projection) + 3 > size) {
-      fits = false;
-      return;
-    }
-    bool first = true;
-    for (const int32_t c : projection.cols) {
-      if (!first) out[n++] = sep;
-      first = false;
-      int32_t b, e;
-      if (r.Field(c, &b, &e)) {
-        std::memcpy(out + n, lpData + b, static_cast<size_t>(e - b));
-        n += e - b;
+  if (parts <= 1 || !ProjectInParts(lpData, end, size, out, projection, parts, &n, &any, &fits)) {
+    n = 0, fits = true, any = false;
+    RowFields fields(MaxColumn(projection, 1));
+    WalkRows(lpData, end, fields, [&](const RowFields &r) {
+      any = true;
+      if (!fits) return;
+      // The row, its CR LF and the text's zero must stay within size.
+      if (n + ProjectedRowLength(r, projection) + 3 > size) {
+        fits = false;
+        return;
       }
-    }
-    out[n++] = '\r';
-    out[n++] = '\n';
-  });
+      n += ProjectRow(r, projection, lpData, out + n);
+    });
+  }
   if (!any) {
     if (size < 3) return StageResult::kNoFit;
     out[n++] = '\r';
     out[n++] = '\n';
   }
   if (!fits) return StageResult::kNoFit;
+  out[n] = out[n + 1] = 0;  // parts given up on may have written past the rows
   const int64_t copy = n + 2 <= size ? n + 2 : size;
   std::memcpy(lpData, out, static_cast<size_t>(copy));
   return StageResult::kDone;

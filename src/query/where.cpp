@@ -9,12 +9,14 @@
 // Rows without the column always stay.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "block.h"
 #include "frame.h"
 #include "number.h"
 #include "rowwalk.h"
 #include "sqlfilter.h"
+#include "threads.h"
 
 namespace zav {
 
@@ -80,6 +82,67 @@ class WhereCondition {
   double number_ = 0.0;
 };
 
+// What the where stage keeps of some rows.
+struct Kept {
+  int64_t bytes = 0, projected = 0, rows = 0;
+};
+
+// Copies the rows of text[0, end) (whole rows) that stay to out, in order.
+Kept KeepRows(const char *text, int32_t end, char *out, int32_t Col,
+              const WhereCondition &cond, const Projection &projection) {
+  RowFields fields(MaxColumn(projection, Col));
+  Kept k;
+  WalkRows(text, end, fields, [&](const RowFields &r) {
+    int32_t b, e;
+    if (r.Field(Col, &b, &e) && !cond.Test(text + b, e - b)) return;
+    const int32_t len = r.eol() + 2 - r.start();
+    std::memcpy(out + k.bytes, text + r.start(), static_cast<size_t>(len));
+    k.bytes += len;
+    if (projection.active) k.projected += ProjectedRowLength(r, projection) + 2;
+    ++k.rows;
+  });
+  return k;
+}
+
+// The kept rows of parts of the block read side by side, each part's
+// written at its own offset of `out` and then joined in order at the start
+// of `out`; false when the work memory is not there.
+bool KeepRowsInParts(const char *lpData, int32_t end, char *out, int32_t Col,
+                     const WhereCondition &cond, const Projection &projection, size_t parts,
+                     Kept *total) {
+  std::vector<RowPart> cut;
+  std::vector<Kept> kept;
+  std::vector<char> failed;
+  try {
+    cut = CutRows(reinterpret_cast<const unsigned char *>(lpData), 0, static_cast<size_t>(end),
+                  parts);
+    kept.resize(cut.size());
+    failed.assign(cut.size(), 0);
+  } catch (...) {
+    return false;
+  }
+  RunParts(cut.size(), [&](size_t i) {
+    try {
+      kept[i] = KeepRows(lpData + cut[i].begin, static_cast<int32_t>(cut[i].end - cut[i].begin),
+                         out + cut[i].begin, Col, cond, projection);
+    } catch (...) {
+      failed[i] = 1;
+    }
+  });
+  for (const char f : failed)
+    if (f) return false;
+  *total = Kept{};
+  for (size_t i = 0; i < cut.size(); ++i) {
+    // Each part's rows stand at or after their place: moving them down in
+    // order never overwrites a later part's.
+    std::memmove(out + total->bytes, out + cut[i].begin, static_cast<size_t>(kept[i].bytes));
+    total->bytes += kept[i].bytes;
+    total->projected += kept[i].projected;
+    total->rows += kept[i].rows;
+  }
+  return true;
+}
+
 }  // namespace
 
 int64_t ProjectedLength(const char *lpData, const Projection &projection) {
@@ -101,17 +164,14 @@ StageResult ProcessWhere(char *lpData, int32_t size, int32_t Col, const char *Op
   }
   char *out = work.Lock();
   const WhereCondition cond(Op, Value);
-  RowFields fields(MaxColumn(projection, Col));
-  int64_t kept = 0, projected = 0, rows = 0;
-  WalkRows(lpData, TextRowsLength(lpData), fields, [&](const RowFields &r) {
-    int32_t b, e;
-    if (r.Field(Col, &b, &e) && !cond.Test(lpData + b, e - b)) return;
-    const int32_t len = r.eol() + 2 - r.start();
-    std::memcpy(out + kept, lpData + r.start(), static_cast<size_t>(len));
-    kept += len;
-    if (projection.active) projected += ProjectedRowLength(r, projection) + 2;
-    ++rows;
-  });
+  const int32_t end = TextRowsLength(lpData);
+  const unsigned char sep = Separator();
+  const size_t parts = sep == '\r' || sep == '\n' ? 1 : PartsFor(static_cast<size_t>(end));
+  Kept k;
+  if (parts <= 1 || !KeepRowsInParts(lpData, end, out, Col, cond, projection, parts, &k))
+    k = KeepRows(lpData, end, out, Col, cond, projection);
+  const int64_t kept = k.bytes, projected = k.projected, rows = k.rows;
+  out[kept] = out[kept + 1] = 0;  // the parts may have written past the kept rows
   if (projection.active && (rows == 0 ? 2 : projected) + 1 > size) return StageResult::kNoFit;
   // The kept text and its two zero bytes, the second one only when it fits.
   const int64_t copy = kept + 2 <= size ? kept + 2 : size;

@@ -12,12 +12,14 @@
 #include "aggregates.h"
 
 #include <cstring>
+#include <vector>
 
 #include "cellwalk.h"
 #include "datablock.h"
 #include "frame.h"
 #include "number.h"
 #include "simd.h"
+#include "threads.h"
 
 namespace zav {
 
@@ -64,36 +66,96 @@ class FieldEnds {
   size_t ends_[64];
 };
 
-// Calls add(offset, size) for the cells of rows SRow..ERow and columns
-// SCol..ECol (1-based, within the table) in row-major order, addressed as
-// WalkCells addresses them: the fields before the first row are skipped
-// by counting, then the fields are split at their ends, which the vector
-// scan finds, and the walk ends with the rectangle's last cell. The
-// separator must not be LF (see CountFieldEnds).
+// The rectangle of rows SRow..ERow and columns SCol..ECol (1-based, within
+// the table) as field numbers: field k is the cell (k / cols, k % cols).
+struct Rectangle {
+  int64_t cols, first_row, last_row, first_col, last_col;
+  int64_t FirstField() const { return first_row * cols; }
+  int64_t LastField() const { return last_row * cols + last_col; }
+};
+
+// Calls add(offset, size) for the cells of the rectangle among the fields
+// of p[begin, end) (whole rows, the field at begin being number `first`),
+// in reading order, up to the rectangle's last cell. The fields are split at
+// their ends, which the vector scan finds. The separator must not be LF
+// (see CountFieldEnds).
 template <class Add>
-void WalkRectangle(const char *lpData, const TableShape &shape, int32_t SRow, int32_t SCol,
-                   int32_t ERow, int32_t ECol, Add &&add) {
-  const auto *p = reinterpret_cast<const unsigned char *>(lpData);
+void WalkFields(const unsigned char *p, size_t begin, size_t end, int64_t first,
+                const Rectangle &rect, Add &&add) {
   const unsigned char sep = Separator();
-  const size_t end = static_cast<size_t>(shape.end), cols = static_cast<size_t>(shape.cols);
-  auto after = [&](size_t q) { return q + (p[q] == sep ? 1 : 2); };
-  size_t pos = 0;  // the first byte of the next field
-  if (SRow > 1) {
-    const size_t q = simd::FindFieldEnd(p, end, sep, static_cast<size_t>(SRow - 1) * cols - 1);
-    if (q >= end) return;
-    pos = after(q);
-  }
-  const size_t lead = static_cast<size_t>(SCol) - 1, stop = static_cast<size_t>(ECol);
+  const int64_t last = rect.LastField();
+  if (first > last) return;
+  int64_t r = first / rect.cols, c = first % rect.cols;
+  size_t pos = begin;  // the first byte of the next field
   FieldEnds ends(p, end, sep, pos);
-  for (int32_t r = SRow; r <= ERow; ++r) {
-    const size_t row_end = r == ERow ? stop : cols;
-    for (size_t c = 0; c < row_end; ++c) {
-      size_t q;
-      if (!ends.Next(&q)) return;  // the text ends before the rectangle does
-      if (c >= lead && c < stop) add(static_cast<int32_t>(pos), static_cast<int32_t>(q - pos));
-      pos = after(q);
+  for (int64_t k = first; k <= last; ++k) {
+    size_t q;
+    if (!ends.Next(&q)) return;  // the text ends before the rectangle does
+    if (r >= rect.first_row && c >= rect.first_col && c <= rect.last_col)
+      add(static_cast<int32_t>(pos), static_cast<int32_t>(q - pos));
+    pos = q + (p[q] == sep ? 1 : 2);
+    if (++c == rect.cols) c = 0, ++r;
+  }
+}
+
+// The first byte of the rectangle's first row, or `end` when the text ends
+// before it: the fields before it are skipped by counting.
+size_t RectangleStart(const unsigned char *p, size_t end, const Rectangle &rect) {
+  if (rect.first_row == 0) return 0;
+  const unsigned char sep = Separator();
+  const size_t q = simd::FindFieldEnd(p, end, sep, static_cast<size_t>(rect.FirstField()) - 1);
+  if (q >= end) return end;
+  return q + (p[q] == sep ? 1 : 2);
+}
+
+// The running statistics, fed in reading order.
+struct Accumulator {
+  RangeStats s;
+  void Add(double v) {
+    s.sum += v;
+    if (s.count++ == 0) {
+      s.min = s.max = v;
+    } else {
+      if (v > s.max) s.max = v;
+      if (v < s.min) s.min = v;
     }
   }
+};
+
+// The rectangle's statistics from parts of the text read side by side:
+// each part keeps the values of its counting cells in order, and the values
+// are then added in reading order, so that the sum rounds exactly as one
+// walk's does. False when the work memory is not there.
+bool ParallelStats(const unsigned char *p, size_t begin, size_t end, const Rectangle &rect,
+                   size_t parts, Accumulator *acc) {
+  std::vector<RowPart> cut;
+  std::vector<std::vector<double>> values;
+  std::vector<char> failed;
+  try {
+    cut = SplitRows(p, begin, end, Separator(), rect.FirstField(), parts);
+    values.resize(cut.size());
+    failed.assign(cut.size(), 0);
+  } catch (...) {
+    return false;
+  }
+  const char *text = reinterpret_cast<const char *>(p);
+  RunParts(cut.size(), [&](size_t i) {
+    try {
+      std::vector<double> &out = values[i];
+      WalkFields(p, cut[i].begin, cut[i].end, cut[i].first_field, rect,
+                 [&](int32_t offset, int32_t size) {
+                   double v;
+                   if (ReadCell(text + offset, size, &v)) out.push_back(v);
+                 });
+    } catch (...) {
+      failed[i] = 1;
+    }
+  });
+  for (const char f : failed)
+    if (f) return false;
+  for (const std::vector<double> &part : values)
+    for (const double v : part) acc->Add(v);
+  return true;
 }
 
 }  // namespace
@@ -122,17 +184,10 @@ RangeStats GetStats(const char *lpData, int32_t SRow, int32_t SCol, int32_t ERow
   if (SCol == 0) SCol = 1, ECol = shape.cols;
   if (ERow > shape.rows) ERow = shape.rows;
   if (ECol > shape.cols) ECol = shape.cols;
-  RangeStats s;
+  Accumulator acc;
   auto add = [&](int32_t offset, int32_t size) {
     double v;
-    if (!ReadCell(lpData + offset, size, &v)) return;
-    s.sum += v;
-    if (s.count++ == 0) {
-      s.min = s.max = v;
-    } else {
-      if (v > s.max) s.max = v;
-      if (v < s.min) s.min = v;
-    }
+    if (ReadCell(lpData + offset, size, &v)) acc.Add(v);
   };
   // Cells come in row-major order, the order in which the rectangle is
   // summed, so the rounding of the sum is that of a row-by-row visit.
@@ -144,8 +199,17 @@ RangeStats GetStats(const char *lpData, int32_t SRow, int32_t SCol, int32_t ERow
       if (r >= SRow - 1 && r < ERow && c >= SCol - 1 && c < ECol) add(offset, size);
     });
   } else if (SRow <= ERow && SCol <= ECol) {
-    WalkRectangle(lpData, shape, SRow, SCol, ERow, ECol, add);
+    const auto *p = reinterpret_cast<const unsigned char *>(lpData);
+    const size_t end = static_cast<size_t>(shape.end);
+    const Rectangle rect{shape.cols, SRow - 1, ERow - 1, SCol - 1, ECol - 1};
+    const size_t begin = RectangleStart(p, end, rect);
+    const size_t parts = begin < end ? PartsFor(end - begin) : 1;
+    if (parts <= 1 || !ParallelStats(p, begin, end, rect, parts, &acc)) {
+      acc = Accumulator{};
+      WalkFields(p, begin, end, rect.FirstField(), rect, add);
+    }
   }
+  RangeStats s = acc.s;
   s.average = s.count == 0 ? 0.0 : s.sum / static_cast<double>(s.count);
   return s;
 }

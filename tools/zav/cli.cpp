@@ -1,5 +1,6 @@
 #include "cli.h"
 
+#include <thread>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -90,6 +91,16 @@ std::string Args::Separator() {
   if ((*sep)[0] == '\r' || (*sep)[0] == '\n' || (*sep)[0] == 0)
     throw UsageError{"-t: a line end cannot separate fields"};
   return *sep;
+}
+
+int32_t Args::Threads() {
+  if (const std::optional<std::string> n = Option("--threads")) {
+    const int32_t threads = ParseNumber("--threads", *n);
+    if (threads < 1) throw UsageError{"--threads takes a number of at least 1, not " + *n};
+    return threads;
+  }
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : static_cast<int32_t>(cores > 1024 ? 1024 : cores);
 }
 
 std::vector<std::string> Args::Positionals() {
@@ -226,10 +237,10 @@ void Fail(zav_status status) { throw LibraryError{zav_status_text(status)}; }
 
 char SeparatorByte(const std::string &sep) { return sep.empty() ? '\t' : sep[0]; }
 
-zav_options OptionsFor(const std::string &sep) {
+zav_options OptionsFor(const std::string &sep, int32_t threads) {
   zav_options o{};
   o.separator = SeparatorByte(sep);
-  o.threads = 1;
+  o.threads = threads;
   return o;
 }
 

@@ -41,6 +41,8 @@ class Args {
   std::optional<std::string> Option(const char *name, const char *alias = nullptr);
   // The separator text of -t / --sep ("" = TAB).
   std::string Separator();
+  // The thread count of --threads N (N >= 1; default: every core).
+  int32_t Threads();
   // The words left once options are taken; fails on a word that looks like
   // an unknown option.
   std::vector<std::string> Positionals();
@@ -87,8 +89,9 @@ struct LibraryError {
 };
 [[noreturn]] void Fail(zav_status status);
 
-// The options of a call with the separator text of Args::Separator.
-zav_options OptionsFor(const std::string &sep);
+// The options of a call with the separator text of Args::Separator and the
+// threads of Args::Threads.
+zav_options OptionsFor(const std::string &sep, int32_t threads = 1);
 // The separator byte of that text.
 char SeparatorByte(const std::string &sep);
 

@@ -10,7 +10,7 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: zav search TEXT [--from ROW:COL] [--by-column] [--case] [--part]\n"
-    "                  [-t SEP] [FILE]\n"
+    "                  [-t SEP] [--threads N] [FILE]\n"
     "\n"
     "Prints one line per cell that holds TEXT: its row, the separator and its\n"
     "column (1-based). The cells from ROW:COL to the last row and column are\n"
@@ -24,7 +24,9 @@ constexpr char kUsage[] =
     "  --case          compare case-sensitively (default: A-Z = a-z)\n"
     "  --part          TEXT may stand anywhere in the cell (default: the\n"
     "                  whole cell must equal TEXT)\n"
-    "  -t SEP          field separator: one character, \\t or tab (default TAB)\n";
+    "  -t SEP          field separator: one character, \\t or tab (default TAB)\n"
+    "  --threads N     threads to share the work (default: every core); the\n"
+    "                  output is the same for any N\n";
 
 int Search(Args &args) {
   int32_t row = 1, col = 1;
@@ -34,12 +36,13 @@ int Search(Args &args) {
   if (args.Flag("--case")) option |= 2;
   if (args.Flag("--part")) option |= 4;
   const std::string sep = args.Separator();
+  const int32_t threads = args.Threads();
   const std::vector<std::string> words = args.Positionals();
   if (words.empty()) throw UsageError{"missing TEXT"};
   if (words.size() > 2) throw UsageError{"more than one FILE"};
   Table table = ReadTable(words.size() > 1 ? words[1] : "");
   WarnIfRagged(table.text, SeparatorByte(sep));
-  const zav_options o = OptionsFor(sep);
+  const zav_options o = OptionsFor(sep, threads);
   const size_t room = table.text.size() + 64;
   const std::string out = RunTable(std::move(table.text), room,
                                    [&](char *t, size_t length, size_t capacity, zav_result *r) {

@@ -15,7 +15,8 @@ namespace zav::cli {
 namespace {
 
 constexpr char kUsage[] =
-    "usage: zav sql [--select LIST] [--where COND] [--order KEY] [-t SEP] [--header] [FILE]\n"
+    "usage: zav sql [--select LIST] [--where COND] [--order KEY] [-t SEP] [--header]\n"
+    "               [--threads N] [FILE]\n"
     "\n"
     "Filters a table: keeps the rows that satisfy COND, puts them in the\n"
     "order of KEY, keeps the columns of LIST and, when LIST begins with\n"
@@ -37,7 +38,9 @@ constexpr char kUsage[] =
     "  --order KEY    sort key (default: input order)\n"
     "  -t SEP         field separator: one character, \\t or tab (default TAB)\n"
     "  --header       the first row is a header: it is printed first, projected\n"
-    "                 by LIST, and takes no part in the filter\n";
+    "                 by LIST, and takes no part in the filter\n"
+    "  --threads N    threads to share the work (default: every core); the\n"
+    "                 output is the same for any N\n";
 
 // Writes the library's text with the input's line ends: a big result is
 // turned back to LF in place and written at once.
@@ -187,6 +190,7 @@ int Sql(Args &args) {
   const std::string order = args.Option("--order").value_or("");
   const bool header = args.Flag("--header");
   const std::string sep = args.Separator();
+  const int32_t threads = args.Threads();
   const std::vector<std::string> files = args.Positionals();
   if (files.size() > 1) throw UsageError{"more than one FILE"};
   CheckWhere(where);
@@ -197,7 +201,7 @@ int Sql(Args &args) {
   std::string head = TakeHeader(table.text, header);
   if (numeric) WarnZeroKeys(table.text, SeparatorByte(sep), key);
 
-  const zav_options o = OptionsFor(sep);
+  const zav_options o = OptionsFor(sep, threads);
   auto filter = [&](std::string &&text, const char *where_text, const char *order_text) {
     return RunTable(std::move(text), 64,
                     [&](char *t, size_t length, size_t capacity, zav_result *r) {

@@ -13,8 +13,10 @@ namespace zav::cli {
 namespace {
 
 constexpr char kUsage[] =
-    "usage: zav sum|avg|max|min [--rows A:B] [--cols A:B] [--header] [-t SEP] [FILE]\n"
-    "       zav stats [--rows A:B] [--cols A:B] [--per-column] [--header] [-t SEP] [FILE]\n"
+    "usage: zav sum|avg|max|min [--rows A:B] [--cols A:B] [--header] [-t SEP]\n"
+    "               [--threads N] [FILE]\n"
+    "       zav stats [--rows A:B] [--cols A:B] [--per-column] [--header] [-t SEP]\n"
+    "                 [--threads N] [FILE]\n"
     "\n"
     "sum, avg, max and min print the sum, average, maximum or minimum of the\n"
     "numbers in the cells of rows A to B and columns A to B (1-based; 0:0,\n"
@@ -34,7 +36,9 @@ constexpr char kUsage[] =
     "  --header       the first row is a header: it holds no numbers, and\n"
     "                 --rows counts from the row after it; --per-column\n"
     "                 labels the columns with it\n"
-    "  -t SEP         field separator: one character, \\t or tab (default TAB)\n";
+    "  -t SEP         field separator: one character, \\t or tab (default TAB)\n"
+    "  --threads N    threads to share the work (default: every core); the\n"
+    "                 output is the same for any N\n";
 
 enum class Pick { kSum, kAverage, kMax, kMin, kAll };
 
@@ -42,6 +46,7 @@ struct Request {
   zav_rect range{0, 0, 0, 0};
   bool per_column = false, header = false;
   std::string sep;
+  int32_t threads = 1;
   Table table;
   std::string head;
 };
@@ -53,6 +58,7 @@ Request Read(Args &args, bool stats) {
   r.per_column = stats && args.Flag("--per-column");
   r.header = args.Flag("--header");
   r.sep = args.Separator();
+  r.threads = args.Threads();
   const std::vector<std::string> files = args.Positionals();
   if (files.size() > 1) throw UsageError{"more than one FILE"};
   r.table = ReadTable(files.empty() ? "" : files[0]);
@@ -63,7 +69,7 @@ Request Read(Args &args, bool stats) {
 
 // Statistics of one rectangle; the table's text keeps its end repair.
 zav_stats_result Compute(Request &r, const zav_rect &range) {
-  const zav_options o = OptionsFor(r.sep);
+  const zav_options o = OptionsFor(r.sep, r.threads);
   zav_stats_result s{};
   r.table.text = RunTable(std::move(r.table.text), 4,
                           [&](char *t, size_t length, size_t capacity, zav_result *result) {

@@ -1,0 +1,243 @@
+// Threads inside one call: search, the aggregates and the filter's where and
+// select on random ragged tables give the same bytes for any thread count,
+// and the legacy exports share their work only when the host asks.
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "testutil.h"
+#include "threads.h"
+#include "zav.h"
+#include "zavlib.h"
+
+namespace zav {
+namespace {
+
+constexpr int32_t kThreadCounts[] = {2, 3, 8};
+
+class ThreadsTest : public test::ZavTest {
+ protected:
+  // Parts of 64 bytes: the small tables below are cut as a large one is.
+  void SetUp() override {
+    test::ZavTest::SetUp();
+    SetMinPartBytes(64);
+  }
+  void TearDown() override {
+    SetMinPartBytes(size_t{1} << 20);
+    ZavSetThreads(1);
+    test::ZavTest::TearDown();
+  }
+};
+
+// A table of `rows` rows, most of `cols` fields, some shorter or longer
+// (the cells after them shift), with numbers that count and some that do
+// not, mixed-case words, empty cells, bare LFs and CRs inside cells, and at
+// times a last line without CR LF.
+std::string RandomTable(std::mt19937 &rng, char sep, int rows, int cols) {
+  static const char *const kCells[] = {
+      "0",   "00",   "-0",  ".0",  "12.5", "  7", "-3.25", "1e3", "abc", "ABC",
+      "xAbCx", "",   "b",   "B b", "word", "9999999999", "0.1", "a\nb", "c\rd", "  "};
+  std::uniform_int_distribution<int> cell(0, static_cast<int>(sizeof kCells / sizeof *kCells) - 1);
+  std::uniform_int_distribution<int> pct(0, 99);
+  std::string t;
+  for (int r = 0; r < rows; ++r) {
+    int n = cols;
+    const int roll = pct(rng);
+    if (r > 0 && roll < 8) n = cols - 1 - roll % 2;
+    else if (r > 0 && roll < 15) n = cols + 1 + roll % 3;
+    if (n < 1) n = 1;
+    for (int c = 0; c < n; ++c) {
+      if (c > 0) t += sep;
+      t += kCells[cell(rng)];
+    }
+    t += "\r\n";
+  }
+  if (pct(rng) < 30) t += "tail";
+  return t;
+}
+
+struct Outcome {
+  zav_status status;
+  std::string text;
+  int32_t count;
+  zav_stats_result stats;
+};
+
+bool Same(const Outcome &a, const Outcome &b) {
+  return a.status == b.status && a.text == b.text && a.count == b.count &&
+         std::memcmp(&a.stats, &b.stats, sizeof a.stats) == 0;
+}
+
+zav_options Options(char sep, int32_t threads) {
+  zav_options o{};
+  o.separator = sep;
+  o.threads = threads;
+  return o;
+}
+
+Outcome Search(const std::string &table, char sep, int32_t threads, const char *text,
+               int32_t row, int32_t col, uint32_t flags) {
+  std::vector<char> buf(table.size() * 3 + 64, 0);
+  std::memcpy(buf.data(), table.data(), table.size());
+  const zav_options o = Options(sep, threads);
+  Outcome out{};
+  zav_result r{};
+  out.status = zav_search(buf.data(), table.size(), buf.size(), text, row, col, flags, &o,
+                          &out.count, &r);
+  out.text.assign(buf.data(), r.length);
+  return out;
+}
+
+Outcome Stats(const std::string &table, char sep, int32_t threads, const zav_rect &rect) {
+  std::vector<char> buf(table.begin(), table.end());
+  buf.resize(table.size() + 64, 0);
+  const zav_options o = Options(sep, threads);
+  Outcome out{};
+  out.status = zav_stats(buf.data(), table.size(), buf.size(), &rect, &o, &out.stats, nullptr);
+  return out;
+}
+
+Outcome Filter(const std::string &table, char sep, int32_t threads, const char *select,
+               const char *where, size_t room) {
+  std::vector<char> buf(table.size() + room, 0);
+  std::memcpy(buf.data(), table.data(), table.size());
+  const zav_options o = Options(sep, threads);
+  Outcome out{};
+  zav_result r{};
+  out.status =
+      zav_filter(buf.data(), table.size(), buf.size(), select, "", where, &o, &out.count, &r);
+  out.text.assign(buf.data(), r.length);
+  out.stats.count = static_cast<int64_t>(r.needed);
+  return out;
+}
+
+constexpr char kSeparators[] = {'\t', ',', ';', 'b'};
+
+TEST_F(ThreadsTest, SearchGivesTheSameListForAnyThreadCount) {
+  std::mt19937 rng(12);
+  const char *const texts[] = {"abc", "ABC", "0", "b", "7", "word", "9999999999", "x", "c"};
+  for (const char sep : kSeparators) {
+    for (int round = 0; round < 6; ++round) {
+      const std::string table = RandomTable(rng, sep, 300 + round * 37, 3 + round % 4);
+      for (const char *text : texts) {
+        for (uint32_t flags = 0; flags < 8; ++flags) {
+          const int32_t row = round % 3 == 0 ? 1 : 1 + round * 11, col = 1 + round % 3;
+          const Outcome one = Search(table, sep, 1, text, row, col, flags);
+          ASSERT_EQ(one.status, ZAV_OK);
+          for (const int32_t n : kThreadCounts)
+            ASSERT_TRUE(Same(one, Search(table, sep, n, text, row, col, flags)))
+                << "sep " << static_cast<int>(sep) << " round " << round << " text " << text
+                << " flags " << flags << " threads " << n;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(ThreadsTest, SearchSharesItsWorkAndFindsWhatOneThreadFinds) {
+  std::mt19937 rng(5);
+  const std::string table = RandomTable(rng, '\t', 2000, 5);
+  const uint64_t before = WorkersStarted();
+  const Outcome one = Search(table, '\t', 1, "abc", 1, 1, ZAV_SEARCH_PART);
+  EXPECT_EQ(WorkersStarted(), before) << "one thread asked, more used";
+  const Outcome four = Search(table, '\t', 4, "abc", 1, 1, ZAV_SEARCH_PART);
+  EXPECT_GT(WorkersStarted(), before) << "four threads asked, the work was not shared";
+  EXPECT_GT(one.count, 100);
+  EXPECT_TRUE(Same(one, four));
+}
+
+TEST_F(ThreadsTest, AggregatesAreBitForBitThoseOfOneThread) {
+  std::mt19937 rng(77);
+  for (const char sep : kSeparators) {
+    for (int round = 0; round < 8; ++round) {
+      const int rows = 200 + round * 53, cols = 2 + round % 5;
+      const std::string table = RandomTable(rng, sep, rows, cols);
+      std::uniform_int_distribution<int32_t> row(1, rows + 5), col(1, cols + 2);
+      std::vector<zav_rect> rects = {{0, 0, 0, 0}, {1, 1, rows, cols}, {0, 2, 0, 2}};
+      for (int i = 0; i < 6; ++i) {
+        int32_t r0 = row(rng), r1 = row(rng), c0 = col(rng), c1 = col(rng);
+        if (r0 > r1) std::swap(r0, r1);
+        if (c0 > c1) std::swap(c0, c1);
+        rects.push_back({r0, c0, r1, c1});
+      }
+      for (const zav_rect &rect : rects) {
+        const Outcome one = Stats(table, sep, 1, rect);
+        ASSERT_EQ(one.status, ZAV_OK);
+        for (const int32_t n : kThreadCounts)
+          ASSERT_TRUE(Same(one, Stats(table, sep, n, rect)))
+              << "sep " << static_cast<int>(sep) << " round " << round << " rows "
+              << rect.first_row << ":" << rect.last_row << " cols " << rect.first_col << ":"
+              << rect.last_col << " threads " << n;
+      }
+    }
+  }
+}
+
+// Values whose sum depends on the order of the additions: a sum of parts
+// would round differently from the walk's.
+TEST_F(ThreadsTest, TheSumIsAddedInReadingOrder) {
+  std::string table;
+  for (int i = 0; i < 4000; ++i)
+    table += (i % 3 == 0 ? "1e16" : i % 3 == 1 ? "1.5" : "-1e16") + std::string("\t0.1\r\n");
+  const zav_rect all{0, 0, 0, 0};
+  const Outcome one = Stats(table, '\t', 1, all);
+  ASSERT_EQ(one.status, ZAV_OK);
+  double walk = 0.0;
+  for (int i = 0; i < 4000; ++i) walk += (i % 3 == 0 ? 1e16 : i % 3 == 1 ? 1.5 : -1e16), walk += 0.1;
+  EXPECT_EQ(one.stats.sum, walk);
+  for (const int32_t n : kThreadCounts) EXPECT_TRUE(Same(one, Stats(table, '\t', n, all)));
+}
+
+TEST_F(ThreadsTest, WhereAndSelectKeepTheSameRowsForAnyThreadCount) {
+  std::mt19937 rng(31);
+  const char *const wheres[] = {"", "1>0", "2<>'abc'", "3<=7", "1='0'", "2>=12.5", "9=1"};
+  const char *const selects[] = {"", "*", "2,1", "3,3,1,3", "1", "distinct 2"};
+  for (const char sep : kSeparators) {
+    for (int round = 0; round < 3; ++round) {
+      const std::string table = RandomTable(rng, sep, 400 + round * 71, 3 + round);
+      for (const char *where : wheres) {
+        for (const char *select : selects) {
+          // Room for the result, and too little room (the capacity needed).
+          for (const size_t room : {table.size() * 3 + 64, size_t{1}}) {
+            const Outcome one = Filter(table, sep, 1, select, where, room);
+            for (const int32_t n : kThreadCounts)
+              ASSERT_TRUE(Same(one, Filter(table, sep, n, select, where, room)))
+                  << "sep " << static_cast<int>(sep) << " where " << where << " select "
+                  << select << " room " << room << " threads " << n;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST_F(ThreadsTest, LegacyExportsStayOnOneThreadUntilTheHostAsks) {
+  std::mt19937 rng(3);
+  const std::string table = RandomTable(rng, '\t', 2000, 4);
+  auto search = [&] {
+    test::GuardedBuffer buf = test::GuardedBuffer::WithRoom(table, table.size() * 2);
+    const int32_t n = ZAVSEARCHSTRING_C(buf.data(), buf.size(), "abc", 1, 1, 4, "");
+    EXPECT_TRUE(buf.GuardIntact());
+    return std::to_string(n) + ":" + buf.text();
+  };
+  auto sum = [&] {
+    test::GuardedBuffer buf = test::GuardedBuffer::WithRoom(table, 64);
+    const double v = ZAVGETSUM_C(buf.data(), buf.size(), 0, 0, 0, 0, "");
+    return std::to_string(v) + ":" + buf.text();
+  };
+  const uint64_t before = WorkersStarted();
+  const std::string search_one = search(), sum_one = sum();
+  EXPECT_EQ(WorkersStarted(), before) << "a legacy export started threads unasked";
+  ZavSetThreads(4);
+  EXPECT_EQ(search(), search_one);
+  EXPECT_EQ(sum(), sum_one);
+  EXPECT_GT(WorkersStarted(), before) << "ZavSetThreads(4) did not share the work";
+  ZavSetThreads(0);  // below 1: back to the calling thread
+  const uint64_t after = WorkersStarted();
+  EXPECT_EQ(search(), search_one);
+  EXPECT_EQ(WorkersStarted(), after);
+}
+
+}  // namespace
+}  // namespace zav
