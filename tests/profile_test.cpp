@@ -18,17 +18,13 @@
 #include "platform.h"
 #include "zav.h"
 #include "zavlib.h"
+#include "fileutil.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path &p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using zav::test::Slurp;
 
 class SavedEnv {
  public:

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "fileutil.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -27,12 +29,7 @@ std::string Quote(const std::string &s) {
   return q + "'";
 }
 
-std::string Slurp(const fs::path &p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using zav::test::Slurp;
 
 class ZavCliTest : public ::testing::Test {
  protected:

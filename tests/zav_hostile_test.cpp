@@ -13,6 +13,8 @@
 #include <sstream>
 #include <string>
 
+#include "fileutil.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -22,12 +24,7 @@ struct Outcome {
   std::string out, err;
 };
 
-std::string Slurp(const fs::path &p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using zav::test::Slurp;
 
 class ZavHostileTest : public ::testing::Test {
  protected:

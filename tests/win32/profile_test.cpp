@@ -12,18 +12,14 @@
 
 #include "desktop.h"
 #include "zavlib.h"
+#include "fileutil.h"
 
 namespace zav {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path &p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using zav::test::Slurp;
 
 class WindowsProfileTest : public ::testing::Test {
  protected:
