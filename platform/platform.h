@@ -480,6 +480,13 @@ struct CHOOSECOLOR {
 // hook, or for a record whose lStructSize is wrong.
 BOOL ChooseColor(CHOOSECOLOR *cc);
 
+// The printer's own driver setup, for a printer without a driver module of
+// its own: the system's document properties of `printer`, prompting the
+// user. TRUE with *orientation (DMORIENT_ value) when the user confirmed;
+// FALSE when cancelled or when there is no such printer. Headless: always
+// FALSE (printers there have only their driver modules).
+BOOL PrinterDriverSetup(HWND owner, const char *printer, int16_t *orientation);
+
 constexpr UINT HELP_CONTEXT = 0x0001;
 constexpr UINT HELP_QUIT = 0x0002;
 constexpr UINT HELP_CONTENTS = 0x0003;

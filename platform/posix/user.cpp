@@ -22,3 +22,7 @@ BOOL WinHelp(HWND hWnd, const char *helpFile, UINT command, uintptr_t data) {
   event.data = data;
   return AskUser(&event) != 0 ? 1 : 0;
 }
+
+BOOL PrinterDriverSetup(HWND /*owner*/, const char * /*printer*/, int16_t * /*orientation*/) {
+  return 0;
+}

@@ -2,8 +2,11 @@
 // system's handles passed through as they are.
 #include <windows.h>
 #include <commdlg.h>
+#include <winspool.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "user32.h"
 
@@ -222,6 +225,14 @@ intptr_t DialogFromTemplate(const void *tmpl, Hwnd owner, DialogProc proc, intpt
                                  reinterpret_cast<DLGPROC>(proc), param);
 }
 
+bool DialogFromResource(const char *name, Hwnd owner, DialogProc proc, intptr_t param,
+                        intptr_t *result) {
+  if (name == nullptr || FindResourceA(Module(), name, RT_DIALOG) == nullptr)
+    return false;
+  *result = DialogBoxParamA(Module(), name, W(owner), reinterpret_cast<DLGPROC>(proc), param);
+  return true;
+}
+
 bool EndDlg(Hwnd h, intptr_t result) { return EndDialog(W(h), result) != 0; }
 Hwnd DlgItem(Hwnd h, int id) { return GetDlgItem(W(h), id); }
 intptr_t SendDlgItem(Hwnd h, int id, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
@@ -258,6 +269,26 @@ bool PickColor(Hwnd owner, uint32_t *rgb, uint32_t *custom, uint32_t flags) {
   if (!ChooseColorA(&cc)) return false;
   *rgb = cc.rgbResult & 0x00FFFFFFu;
   return true;
+}
+
+bool DriverSetup(Hwnd owner, const char *printer, int16_t *orientation) {
+  std::string name = printer;  // the spooler takes the name as writable
+  HANDLE h = nullptr;
+  if (!OpenPrinterA(name.data(), &h, nullptr)) return false;
+  bool confirmed = false;
+  const LONG size = DocumentPropertiesA(W(owner), h, name.data(), nullptr, nullptr, 0);
+  if (size >= static_cast<LONG>(sizeof(DEVMODEA))) {
+    // DEVMODEA and the driver's private part behind it, suitably aligned.
+    std::vector<uint64_t> buffer((static_cast<size_t>(size) + 7) / 8);
+    auto *dm = reinterpret_cast<DEVMODEA *>(buffer.data());
+    if (DocumentPropertiesA(W(owner), h, name.data(), dm, nullptr,
+                            DM_IN_PROMPT | DM_OUT_BUFFER) == IDOK) {
+      *orientation = dm->dmOrientation;
+      confirmed = true;
+    }
+  }
+  ClosePrinter(h);
+  return confirmed;
 }
 
 bool Help(Hwnd h, const char *file, unsigned command, uintptr_t data) {

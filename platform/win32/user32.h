@@ -91,6 +91,11 @@ bool BarState(Hwnd h, int bar, int *min, int *max, int *pos, bool *visible,
 using DialogProc = intptr_t(ZAV_OS_CALLBACK *)(Hwnd, uint32_t, uintptr_t, intptr_t);
 // A modal dialog from an in-memory template (DLGTEMPLATE and its items).
 intptr_t DialogFromTemplate(const void *tmpl, Hwnd owner, DialogProc proc, intptr_t param);
+// A modal dialog from the RT_DIALOG resource `name` of the module that holds
+// the library (names match without regard to case). False, with *result
+// untouched, when the module has no such resource.
+bool DialogFromResource(const char *name, Hwnd owner, DialogProc proc, intptr_t param,
+                        intptr_t *result);
 bool EndDlg(Hwnd h, intptr_t result);
 Hwnd DlgItem(Hwnd h, int id);
 intptr_t SendDlgItem(Hwnd h, int id, uint32_t msg, uintptr_t wParam, intptr_t lParam);
@@ -108,6 +113,9 @@ bool TrackMenu(void *menu, unsigned flags, int x, int y, Hwnd owner, const Rect 
 // The colour dialog; true with *rgb set when confirmed.
 bool PickColor(Hwnd owner, uint32_t *rgb, uint32_t *custom, uint32_t flags);
 bool Help(Hwnd h, const char *file, unsigned command, uintptr_t data);
+// The printer's document properties with the driver's own prompt; true with
+// dmOrientation when the user confirmed.
+bool DriverSetup(Hwnd owner, const char *printer, int16_t *orientation);
 // Physical memory: total and available bytes.
 bool MemoryFigures(uint64_t *total, uint64_t *available);
 

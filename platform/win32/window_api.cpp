@@ -246,8 +246,15 @@ int GetScrollPos(HWND hWnd, int bar) { return os::GetBarPos(hWnd, bar); }
 
 // ---- dialogs ----
 
+// A dialog resource of the library comes first; a registered template
+// stands in for a dialog the module does not hold.
 INT_PTR DialogBoxParam(HINSTANCE /*instance*/, const char *templateName, HWND owner,
                        DLGPROC proc, LPARAM param) {
+  if (proc == nullptr) return -1;
+  intptr_t result = -1;
+  if (os::DialogFromResource(templateName, owner, reinterpret_cast<os::DialogProc>(proc), param,
+                             &result))
+    return result;
   const DialogTemplate *tmpl = zav::FindDialogTemplate(templateName);
   if (tmpl == nullptr || proc == nullptr) return -1;
   TemplateWriter w;
@@ -290,6 +297,11 @@ BOOL ChooseColor(CHOOSECOLOR *cc) {
   if (!os::PickColor(cc->hwndOwner, &rgb, cc->lpCustColors, cc->Flags)) return 0;
   cc->rgbResult = rgb;
   return 1;
+}
+
+BOOL PrinterDriverSetup(HWND owner, const char *printer, int16_t *orientation) {
+  if (printer == nullptr || orientation == nullptr) return 0;
+  return os::DriverSetup(owner, printer, orientation) ? 1 : 0;
 }
 
 BOOL WinHelp(HWND hWnd, const char *helpFile, UINT command, uintptr_t data) {

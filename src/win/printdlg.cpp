@@ -203,6 +203,18 @@ bool CaretPrinter(HWND hDlg, char (&printer)[300], char (&driver)[300], char (&p
   return true;
 }
 
+// A confirmed setup: the task's orientation and that it was set.
+void SetOrientation(int16_t orientation) {
+  TaskTable &t = Tasks();
+  std::lock_guard<std::mutex> guard(t.mutex);
+  for (TASKI &r : t.Task)
+    if (r.TaskNb == CurrentTask()) {
+      r.Mode = orientation;
+      r.Res = 1;
+      break;
+    }
+}
+
 void PrintSetUpProc(HWND /*hWnd*/) {
   HWND hDlg = nullptr;
   {
@@ -223,22 +235,20 @@ void PrintSetUpProc(HWND /*hWnd*/) {
   char module[305];
   Join(module, sizeof module, {driver, ".DRV"});
   const HINSTANCE hDriver = LoadLibrary(module);
-  if (hDriver < 32) return;
+  if (hDriver < 32) {
+    // No driver module: the printer's own driver setup, where the system
+    // has one, reports the orientation instead.
+    int16_t orientation = 0;
+    if (PrinterDriverSetup(hDlg, printer, &orientation)) SetOrientation(orientation);
+    return;
+  }
   const FARPROC proc = GetProcAddress(hDriver, "ExtDeviceMode");
   if (proc != nullptr) {
     ZavExtDeviceMode ext;
     static_assert(sizeof ext == sizeof proc, "entry points differ in size");
     std::memcpy(&ext, &proc, sizeof ext);
-    if (ext(hDlg, hDriver, &out, printer, port, &in, nullptr, kDmUpdateCopyPrompt) == IDOK) {
-      TaskTable &t = Tasks();
-      std::lock_guard<std::mutex> guard(t.mutex);
-      for (TASKI &r : t.Task)
-        if (r.TaskNb == CurrentTask()) {
-          r.Mode = out.dmOrientation;
-          r.Res = 1;
-          break;
-        }
-    }
+    if (ext(hDlg, hDriver, &out, printer, port, &in, nullptr, kDmUpdateCopyPrompt) == IDOK)
+      SetOrientation(out.dmOrientation);
   }
   FreeLibrary(hDriver);
 }

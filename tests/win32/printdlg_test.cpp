@@ -4,8 +4,10 @@
 // the test's stand-in driver ZAVDRV.DRV whose setup the user hook answers
 // with portrait, landscape or cancel.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,7 @@ constexpr int kOk = 1, kCancel = 2, kSetup = 3, kList = 4;
 struct Script {
   std::string pick;  // the list text to select
   bool setup = false;
-  int finish = kOk;
+  int finish = kOk;  // 0: leave the dialog open
   std::vector<std::string> items;  // what the list showed
 };
 
@@ -33,7 +35,7 @@ void Play(void *dialog, void *ctx) {
     if (script->items.back() == script->pick) desk::SelectItem(dialog, kList, i);
   }
   if (script->setup) desk::Click(dialog, kSetup);
-  desk::Click(dialog, script->finish);
+  if (script->finish != 0) desk::Click(dialog, script->finish);
 }
 
 struct DriverUser {
@@ -71,6 +73,7 @@ class PrintDialogTest : public ::testing::Test {
     ZavDestroyWindow(owner_);
     desk::WriteRealProfile("devices", "Zav Laser", nullptr);
     desk::WriteRealProfile("devices", "Zav Plotter", nullptr);
+    desk::WriteRealProfile("devices", "Zav Spooled", nullptr);
     desk::WriteRealProfile("windows", "device",
                            saved_device_.empty() ? nullptr : saved_device_.c_str());
     if (had_path_)
@@ -78,8 +81,8 @@ class PrintDialogTest : public ::testing::Test {
     else
       unsetenv("ZAVLIB_MODULE_PATH");
   }
-  int32_t Run(Script *script) {
-    desk::DialogPlayer player("Print", Play, script);
+  int32_t Run(Script *script, void (*play)(void *, void *) = Play) {
+    desk::DialogPlayer player("Print", play, script);
     const int32_t result = ZAVPRINTSETUPDLG_C(owner_, 0);
     EXPECT_TRUE(player.Played()) << "the dialog was never seen";
     return result;
@@ -91,6 +94,43 @@ class PrintDialogTest : public ::testing::Test {
   std::string saved_device_, saved_path_;
   bool had_path_ = false;
 };
+
+// The dialog is a resource of ZAVLIB.DLL, found by its name in any case,
+// with the layout the dialog procedure expects.
+TEST(PrintDialogResource, TheDllHoldsTheDialog) {
+  const HMODULE dll = LoadLibraryExA(ZAV_SHARED_LIBRARY, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(dll, nullptr);
+  for (const char *name : {"ZAVPRINTDLG", "ZavPrintDlg", "zavprintdlg"})
+    EXPECT_NE(FindResourceA(dll, name, RT_DIALOG), nullptr) << name;
+  HRSRC res = FindResourceA(dll, "ZavPrintDlg", RT_DIALOG);
+  ASSERT_NE(res, nullptr);
+  const auto *words = static_cast<const WORD *>(LockResource(LoadResource(dll, res)));
+  ASSERT_NE(words, nullptr);
+  DLGTEMPLATE head;
+  std::memcpy(&head, words, sizeof head);
+  EXPECT_EQ(head.style, static_cast<DWORD>(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME |
+                                           DS_SETFONT));
+  EXPECT_EQ(head.cdit, 5);
+  EXPECT_EQ(head.x, 0);
+  EXPECT_EQ(head.y, 0);
+  EXPECT_EQ(head.cx, 185);
+  EXPECT_EQ(head.cy, 117);
+  // Then no menu, the dialog class, the caption, the font's size and name.
+  const WORD *p = words + sizeof head / sizeof(WORD);
+  EXPECT_EQ(p[0], 0);
+  EXPECT_EQ(p[1], 0);
+  p += 2;
+  auto text = [&p] {
+    std::string s;
+    for (; *p != 0; ++p) s += static_cast<char>(*p);
+    ++p;
+    return s;
+  };
+  EXPECT_EQ(text(), "Print");
+  EXPECT_EQ(*p++, 8);
+  EXPECT_EQ(text(), "MS Sans Serif");
+  FreeLibrary(dll);
+}
 
 TEST_F(PrintDialogTest, SetupOrientationIsTheResult) {
   const struct {
@@ -129,6 +169,26 @@ TEST_F(PrintDialogTest, CancelWritesNothingButKeepsAConfirmedSetup) {
   EXPECT_EQ(Run(&script), 2);
   EXPECT_EQ(user_.calls, 1);
   EXPECT_EQ(desk::RealProfile("windows", "device"), "Zav Plotter,ZAVDRV,COM2:");
+}
+
+// A printer without a driver module goes to the system's driver setup; this
+// prefix has no such printer, so that setup fails and leaves the confirmed
+// landscape of the first printer as it was.
+TEST_F(PrintDialogTest, PrinterWithoutDriverModuleKeepsTheConfirmedSetup) {
+  desk::WriteRealProfile("devices", "Zav Spooled", "NODRIVER,LPT2:");
+  user_ = DriverUser{2, 0, "", ""};
+  Script script{"Zav Laser on LPT1", true, kOk, {}};
+  // Setup on the first printer, then on the second, then OK.
+  auto play = [](void *dialog, void *ctx) {
+    auto *first = static_cast<Script *>(ctx);
+    Script second{"Zav Spooled on LPT2", true, kOk, {}};
+    first->finish = 0;
+    Play(dialog, first);
+    Play(dialog, &second);
+  };
+  EXPECT_EQ(Run(&script, play), 2);
+  EXPECT_EQ(user_.calls, 1) << "no driver module answered the second setup";
+  EXPECT_EQ(desk::RealProfile("windows", "device"), "Zav Spooled,NODRIVER,LPT2:");
 }
 
 }  // namespace
