@@ -423,7 +423,9 @@ void AddDialogTemplate(const DialogTemplate *tmpl);
 // act: headless, that is the host's user hook (UserEvent kDialog), which may
 // read the controls, move a list's selection and caret and press buttons.
 // A dialog the user leaves open is sent IDCANCEL and, if it stays open still,
-// closed with IDCANCEL. Returns the EndDialog result, or -1 when the template
+// closed with IDCANCEL. On Windows a dialog resource of that name in the
+// library's module comes first, the registered template otherwise, and the
+// user is a real one. Returns the EndDialog result, or -1 when the template
 // is unknown or the dialog cannot be made.
 INT_PTR DialogBoxParam(HINSTANCE instance, const char *templateName, HWND owner,
                        DLGPROC proc, LPARAM param);
