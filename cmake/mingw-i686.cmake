@@ -1,31 +1,12 @@
 # Cross build for i686 Windows with Debian's mingw-w64 (-posix thread model,
 # which std::mutex and std::thread need). Tests run under Wine through
 # scripts/wine-run.sh.
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(ZAV_MINGW_TRIPLE i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${ZAV_MINGW_TRIPLE}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${ZAV_MINGW_TRIPLE}-g++-posix)
-set(CMAKE_RC_COMPILER ${ZAV_MINGW_TRIPLE}-windres)
-set(CMAKE_DLLTOOL ${ZAV_MINGW_TRIPLE}-dlltool)
-set(CMAKE_OBJDUMP ${ZAV_MINGW_TRIPLE}-objdump)
 # Doubles computed in SSE2 registers, rounded to 64 bits at every step as on
 # x86-64: with the x87 unit's 80-bit intermediates a key converted once and
 # the same key converted again could compare unequal. Every CPU that runs a
 # supported Windows has SSE2.
 set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
 set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
-set(CMAKE_FIND_ROOT_PATH /usr/${ZAV_MINGW_TRIPLE})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# Every program and DLL carries its C++ runtime, libgcc and winpthread, so
-# that it needs only the system's own DLLs.
-set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
-set(CMAKE_SHARED_LINKER_FLAGS_INIT -static)
-set(CMAKE_MODULE_LINKER_FLAGS_INIT -static)
-# The C library's printf family of mingw-w64 (C99 formats) rather than the
-# system's msvcrt one.
-add_compile_definitions(__USE_MINGW_ANSI_STDIO=1)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)
