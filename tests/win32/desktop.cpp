@@ -111,6 +111,7 @@ bool RealTopmost(void *hwnd) { return (RealExStyle(hwnd) & WS_EX_TOPMOST) != 0; 
 void *RealFind(const char *className, const char *title) {
   return FindWindowA(className, title);
 }
+unsigned long ProcessId() { return GetCurrentProcessId(); }
 Rect RealRect(void *hwnd) {
   RECT r{};
   GetWindowRect(static_cast<HWND>(hwnd), &r);

@@ -49,6 +49,7 @@ bool RealZoomed(void *hwnd);
 bool RealVisible(void *hwnd);
 bool RealTopmost(void *hwnd);
 void *RealFind(const char *className, const char *title);
+unsigned long ProcessId();
 struct Rect {
   int left, top, right, bottom;
 };

@@ -3,6 +3,7 @@
 // system itself (desktop.h), never from the library.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 #include "desktop.h"
@@ -185,13 +186,23 @@ TEST_F(WindowHelpersTest, ButtonStyles) {
 }
 
 TEST_F(WindowHelpersTest, FindWindowByClassAndTitle) {
-  EXPECT_EQ(ZAVFINDWINDOW_C("ZavTestFrame", "helpers under test"), frame_);
-  EXPECT_EQ(ZAVFINDWINDOW_C("zavtestframe", nullptr), desk::RealFind("ZavTestFrame", nullptr))
-      << "the class without case";
-  EXPECT_EQ(ZAVFINDWINDOW_C(nullptr, "helpers under test"), frame_);
-  EXPECT_EQ(ZAVFINDWINDOW_C("ZavTestFrame", "Helpers Under Test"), nullptr)
-      << "the title exactly";
+  // Windows are seen by every process on the desktop and the tests run side
+  // by side, so this window's class and title are this process's own.
+  const std::string id = std::to_string(desk::ProcessId());
+  const std::string cls = "ZavFindTest" + id, title = "find under test " + id;
+  ZavHwnd own = ZavCreateWindow(cls.c_str(), title.c_str(), nullptr, nullptr);
+  ASSERT_NE(own, nullptr);
+  ASSERT_EQ(desk::RealFind(cls.c_str(), title.c_str()), own) << "the system sees the window";
+  EXPECT_EQ(ZAVFINDWINDOW_C(cls.c_str(), title.c_str()), own);
+  std::string lower = cls;
+  for (char &c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_EQ(ZAVFINDWINDOW_C(lower.c_str(), nullptr), own) << "the class without case";
+  EXPECT_EQ(ZAVFINDWINDOW_C(nullptr, title.c_str()), own);
+  std::string upper_title = title;
+  upper_title[0] = 'F';
+  EXPECT_EQ(ZAVFINDWINDOW_C(cls.c_str(), upper_title.c_str()), nullptr) << "the title exactly";
   EXPECT_EQ(ZAVFINDWINDOW_C("NoSuchClassAnywhere", nullptr), nullptr);
+  ZavDestroyWindow(own);
 }
 
 TEST_F(WindowHelpersTest, ShowStatesAndIsIconic) {
