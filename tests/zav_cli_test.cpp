@@ -282,6 +282,17 @@ TEST_F(ZavCliTest, WarningsWhereTheRulesSurprise) {
   EXPECT_EQ(ragged.err,
             "zav: warning: 2 rows (the first is row 2) have not the first row's 3 fields; "
             "cells are read as if every row had 3\n");
+  // A new column's place is decided by the first row's fields, so the
+  // column insertions warn too; whole rows move whatever their fields.
+  Write("col.tsv", "x\ny\nz\n");
+  for (const std::vector<std::string> &words :
+       {std::vector<std::string>{"insert-col", "ragged.tsv", "col.tsv", "--at", "4"},
+        std::vector<std::string>{"const-col", "ragged.tsv", "k", "--at", "4"}}) {
+    const Result r = Zav(words);
+    EXPECT_EQ(r.status, 0) << words[0];
+    EXPECT_EQ(r.err, ragged.err) << words[0];
+  }
+  EXPECT_EQ(Zav({"insert-row", "ragged.tsv", "col.tsv", "--at", "2"}).err, "");
   Write("keys.tsv", "x\t3\ny\t\nz\t0\nw\tabc\nv\t1\n");
   const Result keys = Zav({"sql", "--order", "2 integer", "keys.tsv"});
   EXPECT_EQ(keys.status, 0);

@@ -102,6 +102,8 @@ int InsertCol(Args &args) {
   const std::string sep = args.Separator();
   Table target, source;
   TwoFiles(args, &target, &source);
+  // Where the new column goes is decided by the first row's fields.
+  WarnIfRagged(target.text, SeparatorByte(sep));
   const zav_options o = OptionsFor(sep);
   return RunInsert(target, source.text.size() + Lines(target.text) + 64,
                    [&](char *t, size_t length, size_t capacity, zav_result *r) {
@@ -117,6 +119,7 @@ int ConstCol(Args &args) {
   if (words.size() != 2) throw UsageError{"expected TARGET and TEXT"};
   Table target = ReadTable(words[0]);
   const std::string &text = words[1];
+  WarnIfRagged(target.text, SeparatorByte(sep));
   const zav_options o = OptionsFor(sep);
   return RunInsert(target, (text.size() + 1) * Lines(target.text) + 64,
                    [&](char *t, size_t length, size_t capacity, zav_result *r) {
