@@ -192,18 +192,24 @@ bool BlockReader::Next(std::string &block) {
   size_t want = block_bytes_;
   Fill(want);
   if (raw_.empty()) return false;
+  // A row longer than the block: the block grows to hold it.
+  const auto first_rows = [&](bool crlf) {
+    size_t cut = RowsEnd(raw_.data(), raw_.size(), crlf);
+    while (cut == 0 && !eof_) {
+      if (want > kOneBlock) throw InputError{what_ + ": a row of 2 GiB or more; rows must be shorter"};
+      want = std::min<size_t>(want * 2, kOneBlock + 1);
+      Fill(want);
+      cut = RowsEnd(raw_.data(), raw_.size(), crlf);
+    }
+    return cut;
+  };
   if (!decided_) {
+    // Standard input: the line ends of its first rows decide.
+    first_rows(false);
     crlf_ = FindsCrLf(raw_.data(), raw_.size());
     decided_ = true;
   }
-  size_t cut = RowsEnd(raw_.data(), raw_.size(), crlf_);
-  // A row longer than the block: the block grows to hold it.
-  while (cut == 0 && !eof_) {
-    if (want > kOneBlock) throw InputError{what_ + ": a row of 2 GiB or more; rows must be shorter"};
-    want = std::min<size_t>(want * 2, kOneBlock + 1);
-    Fill(want);
-    cut = RowsEnd(raw_.data(), raw_.size(), crlf_);
-  }
+  size_t cut = first_rows(crlf_);
   // Read on until the text after the cut holds a line end or the input
   // ends, so that what follows the last line end stays with the last rows.
   while (!eof_ && RowsEnd(raw_.data() + cut, raw_.size() - cut, crlf_) == 0)

@@ -1,6 +1,7 @@
 // zav crosstab: a cross table of the records of a table.
 #include <cstdio>
 
+#include "blocks.h"
 #include "cli.h"
 #include "zav.h"
 
@@ -46,7 +47,9 @@ int CrossTab(Args &args) {
   const std::string sep = args.Separator();
   const std::vector<std::string> files = args.Positionals();
   if (files.size() > 1) throw UsageError{"more than one FILE"};
-  Table table = ReadTable(files.empty() ? "" : files[0]);
+  const std::string file = files.empty() ? "" : files[0];
+  if (ReadsInBlocks(file)) NeedsOneBlock(file, "crosstab");
+  Table table = ReadTable(file);
   WarnIfRagged(table.text, SeparatorByte(sep));
   TakeHeader(table.text, header);
   const zav_options o = OptionsFor(sep);
