@@ -71,7 +71,10 @@ FileCheck CheckFile(const std::string &path, bool count_lfs) {
     const size_t got = static_cast<size_t>(n);
     chunk[0] = last;
     c.size += got;
-    if (std::memchr(chunk.data() + 1, 0, got) != nullptr) c.zero = true;
+    if (std::memchr(chunk.data() + 1, 0, got) != nullptr) {
+      c.zero = true;
+      break;
+    }
     if (!c.crlf) c.crlf = FindsCrLf(chunk.data(), got + 1);
     if (count_lfs) c.lfs += CountLf(chunk.data() + 1, got);
     last = chunk[got];
