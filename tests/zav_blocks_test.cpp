@@ -102,6 +102,21 @@ std::string Ragged(const char *eol, bool final_eol, const char *tail) {
   return t + tail;
 }
 
+// Headings and titles past the 400 bytes that the cross table compares:
+// each record with one is listed again, its values going to the first.
+std::string LongTexts() {
+  std::string t;
+  for (int i = 0; i < 60; ++i) {
+    t += i % 4 == 0 ? std::string(410, 'h') + std::to_string(i % 3) : std::string("bar");
+    t += '\t';
+    t += i % 5 == 0 ? std::string(405, 't') + std::to_string(i % 2) : std::string("Foo");
+    t += '\t';
+    t += i % 7 == 0 ? std::string() : std::to_string(i) + ",v";
+    t += "\t0\n";
+  }
+  return t;
+}
+
 TEST_F(ZavBlocksTest, EveryCommandGivesTheOneBlockOutput) {
   std::string lone_lf = Ragged("\r\n", true, "");
   lone_lf.insert(lone_lf.find("Foo"), "a\nb");  // an LF inside a cell of a CR LF text
@@ -112,6 +127,7 @@ TEST_F(ZavBlocksTest, EveryCommandGivesTheOneBlockOutput) {
       {"open_crlf.tsv", Ragged("\r\n", false, "  ")},  // nor one, blanks after
       {"blank_tail.tsv", Ragged("\n", true, " \t ")},  // blanks after the last one
       {"lone_lf.tsv", lone_lf},
+      {"long_texts.tsv", LongTexts()},
   };
   const std::vector<std::vector<std::string>> commands = {
       {"stats"},
@@ -132,6 +148,11 @@ TEST_F(ZavBlocksTest, EveryCommandGivesTheOneBlockOutput) {
       {"sql", "--select", "distinct 1,2"},
       {"sql", "--select", "distinct"},
       {"sql", "--header", "--where", "2<>'Foo'", "--select", "distinct 1"},
+      {"crosstab", "--row", "1", "--title", "2", "--value", "3"},
+      {"crosstab", "--row", "2", "--title", "1", "--value", "4", "--header"},
+      {"crosstab", "--row", "1", "--title", "2", "--value", "3", "--rows", "bar;x1;none"},
+      {"crosstab", "--row", "1", "--title", "2", "--value", "3", "--rows", "Foo\tbar;0",
+       "--titles", "bar;Foo\tx1"},
   };
   for (const auto &[name, text] : files) {
     const fs::path file = Write(name, text);
@@ -207,7 +228,6 @@ TEST_F(ZavBlocksTest, WholeTableCommandsRefuse) {
   const std::vector<std::vector<std::string>> commands = {
       {"transpose"},
       {"sql", "--order", "1"},
-      {"crosstab", "--row", "1", "--title", "2", "--value", "2"},
   };
   for (const std::vector<std::string> &args : commands) {
     const Result r = Zav(args, file, 5);

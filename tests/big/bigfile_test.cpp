@@ -1,6 +1,6 @@
 // A file of about 3 GiB, past the library's one block, through the Release
-// zav: the aggregates, the search and distinct read it in blocks and give
-// the results the generator knows; transpose refuses it. The file is made
+// zav: the aggregates, the search, distinct and the cross table read it in
+// blocks and give the results the generator knows; transpose refuses it. The file is made
 // in the test's temp folder and removed after; the test is skipped when
 // the disk has no room for it. It runs in the Release suite (ctest label
 // "bigblock").
@@ -124,6 +124,27 @@ TEST_F(BigFile, RowPassesReadItInBlocks) {
     pairs += pair;
   }
   EXPECT_EQ(Zav("sql --select 'distinct 1,2'", &status), pairs);
+  EXPECT_EQ(status, 0) << err_;
+
+  // Rows i with i % 1000 == 7 have k2 and those with 123 have k3; their
+  // values, newest first, are t(i % 3). The titles are k0 .. k4, as the
+  // first five rows bring them.
+  std::string cross = "\tk0\tk1\tk2\tk3\tk4\n";
+  for (const int64_t heading : {7, 123}) {
+    std::string values;
+    for (int64_t i = kRows - 1000 + heading; i >= 0; i -= 1000) {
+      if (!values.empty()) values += ',';
+      values += 't';
+      values += static_cast<char>('0' + i % 3);
+    }
+    char start[16];
+    std::snprintf(start, sizeof start, "%03d", static_cast<int>(heading));
+    cross += start;
+    cross += heading == 7 ? "\t\t\t" : "\t\t\t\t";
+    cross += values;
+    cross += heading == 7 ? "\t\t\t\n" : "\t\t\n";
+  }
+  EXPECT_EQ(Zav("crosstab --row 3 --title 1 --value 2 --rows '007;123'", &status), cross);
   EXPECT_EQ(status, 0) << err_;
 
   EXPECT_EQ(Zav("transpose", &status), "");
