@@ -228,6 +228,7 @@ TEST_F(ZavBlocksTest, WholeTableCommandsRefuse) {
   const std::vector<std::vector<std::string>> commands = {
       {"transpose"},
       {"sql", "--order", "1"},
+      {"insert-row", "t.tsv", "--at", "1"},
   };
   for (const std::vector<std::string> &args : commands) {
     const Result r = Zav(args, file, 5);

@@ -164,6 +164,11 @@ void NeedsOneBlock(const std::string &path, const char *what) {
                    " needs the table in one block of at most 2 GiB; this input is larger"};
 }
 
+Table ReadWholeTable(const std::string &path, const char *what) {
+  if (ReadsInBlocks(path)) NeedsOneBlock(path, what);
+  return ReadTable(path);
+}
+
 BlockReader::BlockReader(const std::string &path) : what_(NameOf(path)) {
   const bool from_stdin = path.empty() || path == "-";
   block_bytes_ = TestBlockBytes() != 0 ? TestBlockBytes() : kBlockBytes;

@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 
+#include "cli.h"
+
 namespace zav::cli {
 
 class InputFile;
@@ -28,6 +30,9 @@ bool ReadsInBlocks(const std::string &path);
 
 // The one line for a command that needs the whole table of such a file.
 [[noreturn]] void NeedsOneBlock(const std::string &path, const char *what);
+
+// ReadTable for a command (`what`) that needs the whole table in one block.
+Table ReadWholeTable(const std::string &path, const char *what);
 
 class BlockReader {
  public:

@@ -23,9 +23,7 @@ int Transpose(Args &args) {
   const std::string sep = args.Separator();
   const std::vector<std::string> files = args.Positionals();
   if (files.size() > 1) throw UsageError{"more than one FILE"};
-  const std::string file = files.empty() ? "" : files[0];
-  if (ReadsInBlocks(file)) NeedsOneBlock(file, "transpose");
-  Table table = ReadTable(file);
+  Table table = ReadWholeTable(files.empty() ? "" : files[0], "transpose");
   WarnIfRagged(table.text, SeparatorByte(sep));
   // m rows of n fields become n rows of m fields, at most n bytes longer
   // (more for a ragged table, and then the buffer grows).
