@@ -117,6 +117,22 @@ std::string LongTexts() {
   return t;
 }
 
+// Rows longer than the first, most of them: their fields spill further
+// ahead with every row, and those past the last row are no cells.
+std::string Spill() {
+  std::string t;
+  for (int i = 0; i < 300; ++i) {
+    const int n = i == 0 ? 4 : (i % 3 != 0 ? 7 : 1);
+    for (int j = 0; j < n; ++j) {
+      if (j > 0) t += '\t';
+      t += std::to_string(i * 10 + j);
+      if (j == 1) t += "bar";
+    }
+    t += '\n';
+  }
+  return t;
+}
+
 TEST_F(ZavBlocksTest, EveryCommandGivesTheOneBlockOutput) {
   std::string lone_lf = Ragged("\r\n", true, "");
   lone_lf.insert(lone_lf.find("Foo"), "a\nb");  // an LF inside a cell of a CR LF text
@@ -128,6 +144,7 @@ TEST_F(ZavBlocksTest, EveryCommandGivesTheOneBlockOutput) {
       {"blank_tail.tsv", Ragged("\n", true, " \t ")},  // blanks after the last one
       {"lone_lf.tsv", lone_lf},
       {"long_texts.tsv", LongTexts()},
+      {"spill.tsv", Spill()},
   };
   const std::vector<std::vector<std::string>> commands = {
       {"stats"},

@@ -164,6 +164,24 @@ void NeedsOneBlock(const std::string &path, const char *what) {
                    " needs the table in one block of at most 2 GiB; this input is larger"};
 }
 
+int64_t BlockReader::CountRows() const {
+  if (path_.empty()) return -1;
+  InputFile file(path_);
+  if (file.error() != 0) return -1;
+  std::string chunk(kScanChunk + 1, '\0');
+  int64_t rows = 0;
+  char last = 0;
+  for (;;) {
+    const int64_t n = file.Read(chunk.data() + 1, kScanChunk);
+    if (n <= 0) break;
+    const size_t got = static_cast<size_t>(n);
+    chunk[0] = last;
+    for (size_t i = 1; i <= got; ++i) rows += chunk[i] == '\n' && (!crlf_ || chunk[i - 1] == '\r');
+    last = chunk[got];
+  }
+  return rows;
+}
+
 Table ReadWholeTable(const std::string &path, const char *what) {
   if (ReadsInBlocks(path)) NeedsOneBlock(path, what);
   return ReadTable(path);
@@ -171,6 +189,7 @@ Table ReadWholeTable(const std::string &path, const char *what) {
 
 BlockReader::BlockReader(const std::string &path) : what_(NameOf(path)) {
   const bool from_stdin = path.empty() || path == "-";
+  if (!from_stdin) path_ = path;
   block_bytes_ = TestBlockBytes() != 0 ? TestBlockBytes() : kBlockBytes;
   if (!from_stdin) {
     const FileCheck c = CheckFile(path, false);
@@ -342,6 +361,14 @@ void CellBlocks::Feed(std::string &block, const OnTable &on) {
   }
   tail_.append(p + at, n - at);
   block.clear();
+  // Rows longer than the first carry their spill ahead; past a block of it,
+  // the rows of the whole file are counted once, so that the rows that
+  // hold the spill can go on at once and what lies past the last row be
+  // dropped.
+  if (known_rows_ < 0 && !counted_ && carry_.size() - carry_at_ > reader_.block_bytes()) {
+    counted_ = true;
+    known_rows_ = reader_.CountRows();
+  }
   Emit(false, on);
 }
 
@@ -354,7 +381,11 @@ void CellBlocks::Emit(bool last, const OnTable &on) {
   const int64_t first_row = grid_row_;
   // The rows whose fields are all here; at the end every row of the table,
   // the fields it lacks empty. Fields past the table's last row are none.
-  while (grid_row_ < rows_ && (last || carry_fields_ >= cols_)) {
+  // Rows whose line end is read are rows of the table; with the file's
+  // rows counted, so are all before its last line end (the end repair may
+  // make one more).
+  const int64_t rows = last || known_rows_ < rows_ ? rows_ : known_rows_;
+  while (grid_row_ < rows && (last || carry_fields_ >= cols_)) {
     for (int32_t c = 0; c < cols_; ++c) {
       if (carry_fields_ > 0) {
         const char *p = carry_.data() + carry_at_;
@@ -368,6 +399,16 @@ void CellBlocks::Emit(bool last, const OnTable &on) {
     }
     table.append("\r\n", 2);
     ++grid_row_;
+  }
+  if (!last && known_rows_ >= 0 && grid_row_ >= known_rows_ && carry_fields_ > cols_) {
+    // Fields past the row after the last line end: past the table.
+    size_t keep = carry_at_;
+    for (int32_t c = 0; c < cols_; ++c)
+      keep = static_cast<size_t>(
+                 static_cast<const char *>(std::memchr(carry_.data() + keep, sep_, carry_.size() - keep)) -
+                 carry_.data()) + 1;
+    carry_.resize(keep);
+    carry_fields_ = cols_;
   }
   carry_.erase(0, carry_at_);
   carry_at_ = 0;

@@ -49,10 +49,14 @@ class BlockReader {
   bool crlf() const { return crlf_; }
   // The last block's last row was made by the end repair.
   bool repaired() const { return repaired_; }
+  size_t block_bytes() const { return block_bytes_; }
+  // The line ends of a named file, read once more; -1 for standard input.
+  int64_t CountRows() const;
 
  private:
   void Fill(size_t want);
   std::unique_ptr<InputFile> file_;
+  std::string path_;  // empty: standard input
   std::string what_;
   size_t block_bytes_;
   std::string raw_;  // bytes read and not yet handed out
@@ -113,6 +117,8 @@ class CellBlocks {
   size_t carry_at_ = 0;   // the first of them in carry_
   int64_t carry_fields_ = 0;
   std::string tail_;  // what follows the last line end, from a rebuilt last block
+  int64_t known_rows_ = -1;  // the line ends of the whole file, once counted
+  bool counted_ = false;
 };
 
 }  // namespace zav::cli
