@@ -76,7 +76,10 @@ FileCheck CheckFile(const std::string &path, bool count_lfs) {
       break;
     }
     if (!c.crlf) c.crlf = FindsCrLf(chunk.data(), got + 1);
-    if (count_lfs) c.lfs += CountLf(chunk.data() + 1, got);
+    if (count_lfs) {
+      if (c.crlf) break;  // a CR LF text takes no CRs
+      c.lfs += CountLf(chunk.data() + 1, got);
+    }
     last = chunk[got];
   }
   return c;
