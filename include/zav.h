@@ -147,6 +147,15 @@ zav_status zav_stats(char *table, size_t length, size_t capacity, const zav_rect
                      const zav_options *options, zav_stats_result *stats,
                      zav_result *result);
 
+/* As zav_stats, for a table read in parts: `*stats` holds on entry the
+ * statistics of the cells that came before (count, sum, min, max; the
+ * average is not read), and on ZAV_OK those with the cells of `range` added,
+ * in the same order of additions as one pass over the whole would make, so
+ * the sum rounds as that pass's. A zeroed record starts a new pass. */
+zav_status zav_stats_continue(char *table, size_t length, size_t capacity,
+                              const zav_rect *range, const zav_options *options,
+                              zav_stats_result *stats, zav_result *result);
+
 /* ---- filter and search --------------------------------------------------- */
 
 /* The SQL-like filter of ZAVSQLFILTER_C, with the same clause grammar and

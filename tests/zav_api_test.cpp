@@ -14,6 +14,7 @@
 
 #include "datablock.h"
 #include "testutil.h"
+#include "threads.h"
 #include "zav.h"
 
 namespace zav {
@@ -62,6 +63,54 @@ TEST_F(ZavApiTest, StatsInOnePass) {
   ASSERT_EQ(zav_stats(b.data(), b.length, b.capacity, &column3, nullptr, &s, &r), ZAV_OK);
   EXPECT_EQ(s.count, 0) << "no number in the range";
   EXPECT_EQ(s.sum, 0.0);
+}
+
+// A table read in parts: each part's cells are added to the statistics of
+// those before, in the order of one pass, so the sum rounds as that pass's
+// (parts summed apart and then added would give another sum here), and
+// min and max keep the first of equal values across parts. Large tables
+// take the parallel walk, which must continue from the carried state too.
+TEST_F(ZavApiTest, StatsContinueAcrossParts) {
+  std::string first, second, whole;
+  for (int i = 0; i < 200000; ++i) {
+    const std::string v = i % 1000 == 0 ? "1e16" : (i % 1000 == 999 ? "-1e16" : "1");
+    (i < 150500 ? first : second) += "r\t" + v + "\r\n";
+  }
+  whole = first + second;
+  const zav_options threads{0, 4, 0};
+  SetMinPartBytes(64);  // parts of a few rows: the walk runs side by side
+  for (const zav_options *o : {static_cast<const zav_options *>(nullptr), &threads}) {
+    Buffer all(whole, 8), a(first, 8), b(second, 8);
+    const zav_rect column2{0, 2, 0, 2};
+    zav_stats_result one{}, parts{};
+    ASSERT_EQ(zav_stats(all.data(), all.length, all.capacity, &column2, o, &one, nullptr), ZAV_OK);
+    ASSERT_EQ(zav_stats_continue(a.data(), a.length, a.capacity, &column2, o, &parts, nullptr),
+              ZAV_OK);
+    const double apart = parts.sum;
+    ASSERT_EQ(zav_stats_continue(b.data(), b.length, b.capacity, &column2, o, &parts, nullptr),
+              ZAV_OK);
+    zav_stats_result second_only{};
+    ASSERT_EQ(zav_stats(b.data(), b.length, b.capacity, &column2, o, &second_only, nullptr),
+              ZAV_OK);
+    EXPECT_NE(apart + second_only.sum, one.sum) << "the table does not tell the orders apart";
+    EXPECT_EQ(parts.count, one.count);
+    EXPECT_EQ(parts.sum, one.sum);
+    EXPECT_EQ(parts.average, one.average);
+    EXPECT_EQ(parts.min, one.min);
+    EXPECT_EQ(parts.max, one.max);
+  }
+  SetMinPartBytes(size_t{1} << 20);
+  // A zeroed record is a new pass; a NULL one is refused.
+  Buffer t(kSales, 8);
+  const zav_rect column2{0, 2, 0, 2};
+  zav_stats_result s{};
+  ASSERT_EQ(zav_stats_continue(t.data(), t.length, t.capacity, &column2, nullptr, &s, nullptr),
+            ZAV_OK);
+  EXPECT_EQ(s.count, 3);
+  EXPECT_EQ(s.min, -2.0);
+  EXPECT_EQ(s.max, 5.0);
+  EXPECT_EQ(zav_stats_continue(t.data(), t.length, t.capacity, &column2, nullptr, nullptr, nullptr),
+            ZAV_BAD_ARGUMENT);
 }
 
 // The shape as the operations read it: rows that end with CR LF, the first

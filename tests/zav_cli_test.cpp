@@ -188,8 +188,10 @@ TEST_F(ZavCliTest, BadUsageExits2) {
   }
 }
 
-TEST_F(ZavCliTest, InputsOf2GBOrMoreAreRefused) {
-  // A sparse file: nothing is read, the size alone refuses it.
+TEST_F(ZavCliTest, InputsOf2GBOrMoreAreReadInBlocksOrRefused) {
+  // A sparse file: the size alone sends it to the block reader, whose check
+  // of the file stops at its first zero byte; transpose, which needs the
+  // whole table, reads nothing.
   const fs::path big = dir_ / "big.tsv";
   std::ofstream(big).close();
   std::error_code ec;
@@ -197,8 +199,13 @@ TEST_F(ZavCliTest, InputsOf2GBOrMoreAreRefused) {
   if (ec) GTEST_SKIP() << "cannot make a 2 GB sparse file here: " << ec.message();
   const Result r = Zav({"sum", "big.tsv"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("big.tsv: input of 2 GB or more"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err, "zav sum: big.tsv: holds a zero byte; not a text table\n");
   EXPECT_EQ(r.out, "");
+  const Result t = Zav({"transpose", "big.tsv"});
+  EXPECT_EQ(t.status, 2);
+  EXPECT_EQ(t.err, "zav transpose: big.tsv: transpose needs the table in one block of at most 2 "
+                   "GiB; this input is larger\n");
+  EXPECT_EQ(t.out, "");
 }
 
 TEST_F(ZavCliTest, HelpForEveryCommand) {

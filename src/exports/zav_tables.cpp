@@ -89,9 +89,14 @@ zav_status zav_table_shape(const char *table, size_t length, const zav_options *
   return ZAV_OK;
 }
 
-zav_status zav_stats(char *table, size_t length, size_t capacity, const zav_rect *range,
-                     const zav_options *options, zav_stats_result *stats, zav_result *result) {
+namespace {
+
+zav_status Stats(char *table, size_t length, size_t capacity, const zav_rect *range,
+                 const zav_options *options, const zav_stats_result *start,
+                 zav_stats_result *stats, zav_result *result) {
   if (stats == nullptr) return ZAV_BAD_ARGUMENT;
+  zav::RangeStats before;
+  if (start != nullptr) before = zav::RangeStats{start->count, start->sum, 0.0, start->min, start->max};
   const SeparatorText sep(options);
   const zav_rect r = range != nullptr ? *range : zav_rect{0, 0, 0, 0};
   zav::RangeStats found;
@@ -100,11 +105,27 @@ zav_status zav_stats(char *table, size_t length, size_t capacity, const zav_rect
         if (!zav::CheckEndOfFile(buffer, size)) return zav::NoFitMsg();
         zav::FilterInit(sep.text);
         if (!zav::CheckRowCol(r.first_row, r.first_col, r.last_row, r.last_col)) return;
-        found = zav::GetStats(buffer, r.first_row, r.first_col, r.last_row, r.last_col);
+        found = zav::GetStats(buffer, r.first_row, r.first_col, r.last_row, r.last_col,
+                              start != nullptr ? &before : nullptr);
       });
   if (status == ZAV_OK)
     *stats = zav_stats_result{found.count, found.sum, found.average, found.min, found.max};
   return status;
+}
+
+}  // namespace
+
+zav_status zav_stats(char *table, size_t length, size_t capacity, const zav_rect *range,
+                     const zav_options *options, zav_stats_result *stats, zav_result *result) {
+  return Stats(table, length, capacity, range, options, nullptr, stats, result);
+}
+
+zav_status zav_stats_continue(char *table, size_t length, size_t capacity,
+                              const zav_rect *range, const zav_options *options,
+                              zav_stats_result *stats, zav_result *result) {
+  if (stats == nullptr) return ZAV_BAD_ARGUMENT;
+  const zav_stats_result start = *stats;
+  return Stats(table, length, capacity, range, options, &start, stats, result);
 }
 
 zav_status zav_filter(char *table, size_t length, size_t capacity, const char *select,

@@ -178,13 +178,15 @@ int16_t CheckRowCol(int32_t SRow, int32_t SCol, int32_t ERow, int32_t ECol) {
 }
 
 RangeStats GetStats(const char *lpData, int32_t SRow, int32_t SCol, int32_t ERow,
-                    int32_t ECol) {
+                    int32_t ECol, const RangeStats *start) {
   const TableShape shape = ShapeOf(lpData);
   if (SRow == 0) SRow = 1, ERow = shape.rows;
   if (SCol == 0) SCol = 1, ECol = shape.cols;
   if (ERow > shape.rows) ERow = shape.rows;
   if (ECol > shape.cols) ECol = shape.cols;
-  Accumulator acc;
+  Accumulator first;
+  if (start != nullptr) first.s = *start;
+  Accumulator acc = first;
   auto add = [&](int32_t offset, int32_t size) {
     double v;
     if (ReadCell(lpData + offset, size, &v)) acc.Add(v);
@@ -205,7 +207,7 @@ RangeStats GetStats(const char *lpData, int32_t SRow, int32_t SCol, int32_t ERow
     const size_t begin = RectangleStart(p, end, rect);
     const size_t parts = begin < end ? PartsFor(end - begin) : 1;
     if (parts <= 1 || !ParallelStats(p, begin, end, rect, parts, &acc)) {
-      acc = Accumulator{};
+      acc = first;
       WalkFields(p, begin, end, rect.FirstField(), rect, add);
     }
   }

@@ -18,6 +18,7 @@
 #include <system_error>
 #include <vector>
 
+#include "blocks.h"
 #include "cli.h"
 #include "system.h"
 #include "zav.h"
@@ -169,7 +170,7 @@ int RunChart(Args &args) {
   const std::vector<int16_t> colors = colors_text ? ParseColors(*colors_text) : std::vector<int16_t>{};
   const int32_t bits = style ? ParseBits(*style) : 0;
 
-  Table table = ReadTable(words.empty() ? "" : words[0]);
+  Table table = ReadWholeTable(words.empty() ? "" : words[0], "chart");
   WarnIfRagged(table.text, SeparatorByte(sep));
   std::optional<PrivateFolder> own;
   fs::path clipboard;

@@ -268,13 +268,17 @@ std::string RunTable(std::string &&text, size_t room, const TableCall &call) {
 void WarnIfRagged(const std::string &text, char sep) {
   const zav_options o = OptionsFor(std::string(1, sep));
   zav_shape shape{};
-  if (zav_table_shape(text.data(), text.size(), &o, &shape) != ZAV_OK || shape.ragged_rows == 0)
-    return;
-  const int32_t odd = shape.ragged_rows, first = shape.columns;
+  if (zav_table_shape(text.data(), text.size(), &o, &shape) != ZAV_OK) return;
+  WarnRagged(shape.ragged_rows, shape.first_ragged_row, shape.columns);
+}
+
+void WarnRagged(int64_t odd, int64_t first_odd, int32_t first) {
+  if (odd == 0) return;
   std::fprintf(stderr,
-               "zav: warning: %d row%s (the first is row %d) %s not the first row's %d "
+               "zav: warning: %s row%s (the first is row %s) %s not the first row's %d "
                "field%s; cells are read as if every row had %d\n",
-               odd, odd == 1 ? "" : "s", shape.first_ragged_row, odd == 1 ? "has" : "have", first,
+               std::to_string(odd).c_str(), odd == 1 ? "" : "s",
+               std::to_string(first_odd).c_str(), odd == 1 ? "has" : "have", first,
                first == 1 ? "" : "s", first);
 }
 

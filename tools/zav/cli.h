@@ -105,6 +105,9 @@ std::string RunTable(std::string &&text, size_t room, const TableCall &call);
 // Warns on standard error when rows have more or fewer fields than the
 // first: the library addresses cells as if every row had the first row's.
 void WarnIfRagged(const std::string &text, char sep);
+// The same warning from its counts: `odd` rows, the first of them row
+// `first_odd`, differ from the first row's `first` fields.
+void WarnRagged(int64_t odd, int64_t first_odd, int32_t first);
 
 // Splits off the first row (with its line end) when `header` is set.
 std::string TakeHeader(std::string &text, bool header);

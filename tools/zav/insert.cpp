@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "blocks.h"
 #include "cli.h"
 #include "zav.h"
 
@@ -78,8 +79,8 @@ void TwoFiles(Args &args, Table *target, Table *source) {
   const auto is_stdin = [](const std::string &f) { return f.empty() || f == "-"; };
   if (is_stdin(files[0]) && is_stdin(files[1]))
     throw UsageError{"only one of TARGET and SOURCE can be standard input"};
-  *target = ReadTable(files[0]);
-  *source = ReadTable(files[1]);
+  *target = ReadWholeTable(files[0], "insert");
+  *source = ReadWholeTable(files[1], "insert");
 }
 
 int InsertRow(Args &args) {
@@ -117,7 +118,7 @@ int ConstCol(Args &args) {
   const std::string sep = args.Separator();
   const std::vector<std::string> words = args.Positionals();
   if (words.size() != 2) throw UsageError{"expected TARGET and TEXT"};
-  Table target = ReadTable(words[0]);
+  Table target = ReadWholeTable(words[0], "insert");
   const std::string &text = words[1];
   WarnIfRagged(target.text, SeparatorByte(sep));
   const zav_options o = OptionsFor(sep);

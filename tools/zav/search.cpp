@@ -1,6 +1,10 @@
 // zav search: where a text stands in the cells of a table.
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
+#include "blocks.h"
 #include "cli.h"
 #include "zav.h"
 
@@ -28,6 +32,54 @@ constexpr char kUsage[] =
     "  --threads N     threads to share the work (default: every core); the\n"
     "                  output is the same for any N\n";
 
+// The search of a file read in blocks: each block's hits, in row order,
+// with the rows of the whole table; by column, the lines of each column are
+// kept until the end.
+void SearchInBlocks(const std::string &file, const std::string &text, int32_t row, int32_t col,
+                    uint32_t flags, const zav_options &o) {
+  {
+    // The start is checked as the call on the whole table checks it.
+    char none[1] = {0};
+    const zav_status status = zav_search(none, 0, 1, text.c_str(), row, col, flags, &o, nullptr, nullptr);
+    if (status != ZAV_OK) Fail(status);
+  }
+  const bool by_column = (flags & ZAV_SEARCH_BY_COLUMN) != 0;
+  BlockReader reader(file);
+  CellBlocks blocks(reader, o.separator);
+  std::vector<std::string> columns;  // by column: the lines of column col + i
+  blocks.Run(nullptr, [&](std::string &table, int64_t first_row, int64_t count) {
+    if (row > first_row + count) return;
+    const int64_t from = row > first_row ? row - first_row : 1;
+    const size_t room = table.size() + 64;
+    const std::string hits = RunTable(
+        std::move(table), room, [&](char *t, size_t length, size_t capacity, zav_result *r) {
+          return zav_search(t, length, capacity, text.c_str(), static_cast<int32_t>(from), col,
+                            flags & ~static_cast<uint32_t>(ZAV_SEARCH_BY_COLUMN), &o, nullptr, r);
+        });
+    // Each line: the row, the separator, the column, CR LF.
+    std::string out;
+    for (size_t at = 0; at < hits.size();) {
+      size_t digits = at;
+      while (digits < hits.size() && hits[digits] >= '0' && hits[digits] <= '9') ++digits;
+      const size_t end = hits.find("\r\n", digits);
+      const std::string rest = hits.substr(digits, end + 2 - digits);
+      const std::string line =
+          std::to_string(std::stoll(hits.substr(at, digits - at)) + first_row) + rest;
+      if (by_column) {
+        const size_t c = static_cast<size_t>(std::stol(rest.substr(1)) - col);
+        if (columns.size() <= c) columns.resize(c + 1);
+        columns[c] += line;
+      } else {
+        out += line;
+      }
+      at = end + 2;
+    }
+    WriteText(out, reader.crlf());
+  });
+  for (const std::string &lines : columns) WriteText(lines, reader.crlf());
+  blocks.ragged().Warn();
+}
+
 int Search(Args &args) {
   int32_t row = 1, col = 1;
   if (auto from = args.Option("--from")) ParseRange("--from", *from, &row, &col);
@@ -40,9 +92,14 @@ int Search(Args &args) {
   const std::vector<std::string> words = args.Positionals();
   if (words.empty()) throw UsageError{"missing TEXT"};
   if (words.size() > 2) throw UsageError{"more than one FILE"};
-  Table table = ReadTable(words.size() > 1 ? words[1] : "");
-  WarnIfRagged(table.text, SeparatorByte(sep));
+  const std::string file = words.size() > 1 ? words[1] : "";
   const zav_options o = OptionsFor(sep, threads);
+  if (ReadsInBlocks(file)) {
+    SearchInBlocks(file, words[0], row, col, static_cast<uint32_t>(option), o);
+    return 0;
+  }
+  Table table = ReadTable(file);
+  WarnIfRagged(table.text, SeparatorByte(sep));
   const size_t room = table.text.size() + 64;
   const std::string out = RunTable(std::move(table.text), room,
                                    [&](char *t, size_t length, size_t capacity, zav_result *r) {

@@ -4,9 +4,11 @@
 #include <cstring>
 #include <strings.h>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "blocks.h"
 #include "cli.h"
 #include "zav.h"
 
@@ -184,6 +186,83 @@ void WarnZeroKeys(const std::string &text, char sep, int32_t col) {
                  zero, zero == 1 ? "" : "s", col, zero == 1 ? "is" : "are");
 }
 
+// Whether the select list rebuilds the rows from columns (after distinct).
+bool Projects(const std::string &select) {
+  std::string list = Trimmed(select);
+  const size_t blank = list.find_first_of(" \t");
+  if (Is(list, "distinct")) return false;
+  if (blank != std::string::npos && Is(list.substr(0, blank), "distinct"))
+    list = Trimmed(list.substr(blank + 1));
+  return !list.empty() && list[0] != '*';
+}
+
+bool Distinct(const std::string &select) {
+  const std::string list = Trimmed(select);
+  const size_t blank = list.find_first_of(" \t");
+  return Is(list, "distinct") || (blank != std::string::npos && Is(list.substr(0, blank), "distinct"));
+}
+
+// Where and select of a file read in blocks, block by block: the rows a
+// block keeps are projected on their own (a block that keeps none gives
+// none, where the projection of no rows is one empty line), and with
+// distinct a row that an earlier block gave is dropped.
+void SqlInBlocks(const std::string &file, const std::string &select, const std::string &where,
+                 bool header, const zav_options &o) {
+  auto filter = [&](std::string &&text, const char *select_text, const char *where_text) {
+    return RunTable(std::move(text), 64,
+                    [&](char *t, size_t length, size_t capacity, zav_result *r) {
+                      return zav_filter(t, length, capacity, select_text, "", where_text, &o,
+                                        nullptr, r);
+                    });
+  };
+  const bool projects = Projects(select), distinct = Distinct(select);
+  const bool split = projects && !Trimmed(where).empty();
+  BlockReader reader(file);
+  RaggedRows ragged(o.separator);
+  std::unordered_set<std::string> seen;
+  bool first = true, any = false;
+  std::string block;
+  while (reader.Next(block)) {
+    if (first) {
+      first = false;
+      std::string head = TakeHeader(block, header);
+      ragged.Add(head);
+      if (!head.empty()) {
+        std::string head_out = filter(std::move(head), select.c_str(), "");
+        WriteResult(head_out, reader.crlf());
+      }
+    }
+    ragged.Add(block, reader.repaired());
+    std::string out;
+    if (split) {
+      std::string kept = filter(std::move(block), "", where.c_str());
+      if (kept.empty()) continue;
+      out = filter(std::move(kept), select.c_str(), "");
+    } else {
+      out = filter(std::move(block), select.c_str(), where.c_str());
+    }
+    if (distinct) {
+      std::string fresh;
+      for (size_t at = 0; at < out.size();) {
+        size_t end = out.find("\r\n", at);
+        end = end == std::string::npos ? out.size() : end + 2;
+        std::string row = out.substr(at, end - at);
+        if (seen.insert(row).second) fresh += row;
+        at = end;
+      }
+      out = std::move(fresh);
+    }
+    any = any || !out.empty();
+    WriteResult(out, reader.crlf());
+  }
+  // The projection of no rows at all.
+  if (split && !any) {
+    std::string empty = "\r\n";
+    WriteResult(empty, reader.crlf());
+  }
+  ragged.Warn();
+}
+
 int Sql(Args &args) {
   const std::string select = args.Option("--select").value_or("");
   const std::string where = args.Option("--where").value_or("");
@@ -196,7 +275,13 @@ int Sql(Args &args) {
   CheckWhere(where);
   CheckSelect(select);
   const auto [key, numeric] = CheckOrder(order);
-  Table table = ReadTable(files.empty() ? "" : files[0]);
+  const std::string file = files.empty() ? "" : files[0];
+  if (ReadsInBlocks(file)) {
+    if (!Trimmed(order).empty()) NeedsOneBlock(file, "order by");
+    SqlInBlocks(file, select, where, header, OptionsFor(sep, threads));
+    return 0;
+  }
+  Table table = ReadTable(file);
   WarnIfRagged(table.text, SeparatorByte(sep));
   std::string head = TakeHeader(table.text, header);
   if (numeric) WarnZeroKeys(table.text, SeparatorByte(sep), key);

@@ -1,10 +1,13 @@
 // zav sum | avg | max | min | stats: statistics of the numbers in a
 // rectangle of cells, in one pass of the library.
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "blocks.h"
 #include "cli.h"
 #include "zav.h"
 
@@ -49,6 +52,8 @@ struct Request {
   int32_t threads = 1;
   Table table;
   std::string head;
+  std::string file;
+  bool blocks = false;  // the file is read in blocks (blocks.h)
 };
 
 Request Read(Args &args, bool stats) {
@@ -61,7 +66,9 @@ Request Read(Args &args, bool stats) {
   r.threads = args.Threads();
   const std::vector<std::string> files = args.Positionals();
   if (files.size() > 1) throw UsageError{"more than one FILE"};
-  r.table = ReadTable(files.empty() ? "" : files[0]);
+  r.file = files.empty() ? "" : files[0];
+  if ((r.blocks = ReadsInBlocks(r.file))) return r;
+  r.table = ReadTable(r.file);
   WarnIfRagged(r.table.text, SeparatorByte(r.sep));
   r.head = TakeHeader(r.table.text, r.header);
   return r;
@@ -104,12 +111,82 @@ std::vector<std::string> HeaderFields(const std::string &head, char sep) {
   return fields;
 }
 
+// The rows first_row + 1 .. first_row + count of the whole table as rows of
+// a part of it; false when the range has none of them.
+bool PartRange(const zav_rect &whole, int64_t first_row, int64_t count, zav_rect *part) {
+  *part = whole;
+  if (whole.first_row == 0) return count > 0;
+  const int64_t a = std::max<int64_t>(whole.first_row, first_row + 1);
+  const int64_t b = std::min<int64_t>(whole.last_row, first_row + count);
+  if (a > b) return false;
+  part->first_row = static_cast<int32_t>(a - first_row);
+  part->last_row = static_cast<int32_t>(b - first_row);
+  return true;
+}
+
+// The statistics of the ranges that `ranges` gives for the table's columns
+// (the fields of its first row), from one pass over the blocks: each
+// block's cells are added to what the blocks before it gave.
+std::vector<zav_stats_result> ComputeInBlocks(
+    Request &r, const std::function<std::vector<zav_rect>(int32_t)> &ranges) {
+  const zav_options o = OptionsFor(r.sep, r.threads);
+  {
+    // The range is checked as the call on the whole table checks it.
+    char none[1] = {0};
+    zav_stats_result s{};
+    const zav_status status = zav_stats(none, 0, 1, &r.range, &o, &s, nullptr);
+    if (status != ZAV_OK) Fail(status);
+  }
+  std::vector<zav_rect> want;
+  std::vector<zav_stats_result> found;
+  bool known = false;
+  BlockReader reader(r.file);
+  r.table.crlf = reader.crlf();
+  CellBlocks blocks(reader, SeparatorByte(r.sep));
+  blocks.Run(r.header ? &r.head : nullptr, [&](std::string &table, int64_t first_row, int64_t count) {
+    if (!known && (count > 0 || blocks.columns() > 0)) {
+      want = ranges(blocks.columns());
+      found.assign(want.size(), zav_stats_result{});
+      known = true;
+    }
+    std::string text = std::move(table);
+    for (size_t i = 0; i < want.size(); ++i) {
+      zav_rect part;
+      if (!PartRange(want[i], first_row, count, &part)) continue;
+      text = RunTable(std::move(text), 4,
+                      [&](char *t, size_t length, size_t capacity, zav_result *result) {
+                        return zav_stats_continue(t, length, capacity, &part, &o, &found[i],
+                                                  result);
+                      });
+    }
+  });
+  if (!known) {
+    want = ranges(0);
+    found.assign(want.size(), zav_stats_result{});
+  }
+  blocks.ragged().Warn();
+  return found;
+}
+
+// The columns of --per-column: the range's own, or every column of the
+// first row.
+void ColumnsOf(const zav_rect &range, int32_t columns, int32_t *first, int32_t *last) {
+  *first = range.first_col;
+  *last = range.last_col;
+  if (*first == 0) {
+    *first = 1;
+    *last = columns;
+  }
+}
+
 int Run(Args &args, Pick pick) {
   Request r = Read(args, pick == Pick::kAll);
   const char nl[] = "\r\n";  // WriteText gives the input's line ends
   std::string out;
   if (!r.per_column) {
-    const zav_stats_result s = Compute(r, r.range);
+    const zav_stats_result s =
+        r.blocks ? ComputeInBlocks(r, [&](int32_t) { return std::vector<zav_rect>{r.range}; })[0]
+                 : Compute(r, r.range);
     WarnNoNumber(s, "the range");
     switch (pick) {
       case Pick::kSum: out = Format(s.sum) + nl; break;
@@ -123,25 +200,36 @@ int Run(Args &args, Pick pick) {
         break;
     }
   } else {
-    // The range's columns: its own, or every column of the first row.
-    zav_stats_result whole = Compute(r, r.range);  // checks the range once
-    (void)whole;
     const char sep = SeparatorByte(r.sep);
-    int32_t first = r.range.first_col, last = r.range.last_col;
-    if (first == 0) {
-      first = 1;
-      last = 0;
+    int32_t first = 0, last = -1;
+    std::vector<zav_stats_result> per_column;
+    if (r.blocks) {
+      per_column = ComputeInBlocks(r, [&](int32_t columns) {
+        ColumnsOf(r.range, columns, &first, &last);
+        std::vector<zav_rect> ranges;
+        for (int32_t c = first; c <= last; ++c)
+          ranges.push_back(zav_rect{r.range.first_row, c, r.range.last_row, c});
+        return ranges;
+      });
+    } else {
+      zav_stats_result whole = Compute(r, r.range);  // checks the range once
+      (void)whole;
+      int32_t columns = 0;
       const size_t eol = r.table.text.find("\r\n");
       if (eol != std::string::npos) {
-        last = 1;
-        for (size_t i = 0; i < eol; ++i) last += r.table.text[i] == sep;
+        columns = 1;
+        for (size_t i = 0; i < eol; ++i) columns += r.table.text[i] == sep;
+      }
+      ColumnsOf(r.range, columns, &first, &last);
+      for (int32_t c = first; c <= last; ++c) {
+        const zav_rect one{r.range.first_row, c, r.range.last_row, c};
+        per_column.push_back(Compute(r, one));
       }
     }
     const std::vector<std::string> labels = HeaderFields(r.head, sep);
     out = std::string("column\tcount\tsum\taverage\tmin\tmax") + nl;
     for (int32_t c = first; c <= last; ++c) {
-      const zav_rect one{r.range.first_row, c, r.range.last_row, c};
-      const zav_stats_result s = Compute(r, one);
+      const zav_stats_result &s = per_column[static_cast<size_t>(c - first)];
       const std::string label =
           r.header && static_cast<size_t>(c) <= labels.size() ? labels[c - 1] : std::to_string(c);
       if (s.count == 0) WarnNoNumber(s, ("column " + label).c_str());

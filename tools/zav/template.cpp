@@ -1,6 +1,8 @@
 // zav template: reformat a range of cells through an edit mask.
 #include <algorithm>
+#include <string>
 
+#include "blocks.h"
 #include "cli.h"
 #include "zav.h"
 
@@ -30,6 +32,49 @@ constexpr char kUsage[] =
     "  --cols A:B   first and last column (default 0:0, all columns)\n"
     "  -t SEP       field separator: one character, \\t or tab (default TAB)\n";
 
+// Room for the mask's literals in every cell of `text`.
+size_t Room(const std::string &text, char sep, const std::string &mask) {
+  const size_t cells = static_cast<size_t>(
+      std::count_if(text.begin(), text.end(), [&](char c) { return c == sep || c == '\n'; }));
+  return cells * mask.size() + 64;
+}
+
+// The template of a file read in blocks: a block of whole rows of the table
+// as the library addresses it is rebuilt as it stands, so the blocks that
+// the rows of the range miss are written as they are.
+void TemplateInBlocks(const std::string &file, const std::string &mask, const zav_rect &range,
+                      const std::string &sep) {
+  const zav_options o = OptionsFor(sep);
+  {
+    char none[1] = {0};
+    const zav_status status = zav_template(none, 0, 1, mask.c_str(), &range, &o, nullptr);
+    if (status != ZAV_OK) Fail(status);
+  }
+  BlockReader reader(file);
+  CellBlocks blocks(reader, o.separator);
+  blocks.Run(nullptr, [&](std::string &table, int64_t first_row, int64_t count) {
+    zav_rect part = range;
+    if (range.first_row != 0) {
+      const int64_t a = std::max<int64_t>(range.first_row, first_row + 1);
+      const int64_t b = std::min<int64_t>(range.last_row, first_row + count);
+      if (a > b) {
+        WriteText(table, reader.crlf());
+        return;
+      }
+      part.first_row = static_cast<int32_t>(a - first_row);
+      part.last_row = static_cast<int32_t>(b - first_row);
+    }
+    const size_t room = Room(table, o.separator, mask);
+    const std::string out = RunTable(std::move(table), room,
+                                     [&](char *t, size_t length, size_t capacity, zav_result *r) {
+                                       return zav_template(t, length, capacity, mask.c_str(),
+                                                           &part, &o, r);
+                                     });
+    WriteText(out, reader.crlf());
+  });
+  blocks.ragged().Warn();
+}
+
 int Template(Args &args) {
   int32_t srow = 0, erow = 0, scol = 0, ecol = 0;
   if (auto rows = args.Option("--rows")) ParseRange("--rows", *rows, &srow, &erow);
@@ -39,15 +84,18 @@ int Template(Args &args) {
   if (words.empty()) throw UsageError{"missing MASK"};
   if (words.size() > 2) throw UsageError{"more than one FILE"};
   const std::string &mask = words[0];
-  Table table = ReadTable(words.size() == 2 ? words[1] : "");
+  const std::string file = words.size() == 2 ? words[1] : "";
+  if (ReadsInBlocks(file)) {
+    TemplateInBlocks(file, mask, zav_rect{srow, scol, erow, ecol}, sep);
+    return 0;
+  }
+  Table table = ReadTable(file);
   WarnIfRagged(table.text, SeparatorByte(sep));
   // The mask's literals may be added to every cell.
-  const char s = SeparatorByte(sep);
-  const size_t cells = static_cast<size_t>(
-      std::count_if(table.text.begin(), table.text.end(), [&](char c) { return c == s || c == '\n'; }));
   const zav_options o = OptionsFor(sep);
   const zav_rect range{srow, scol, erow, ecol};
-  const std::string out = RunTable(std::move(table.text), cells * mask.size() + 64,
+  const size_t room = Room(table.text, SeparatorByte(sep), mask);
+  const std::string out = RunTable(std::move(table.text), room,
                                    [&](char *t, size_t length, size_t capacity, zav_result *r) {
                                      return zav_template(t, length, capacity, mask.c_str(), &range,
                                                          &o, r);

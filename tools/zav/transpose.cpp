@@ -1,6 +1,7 @@
 // zav transpose: columns become rows.
 #include <algorithm>
 
+#include "blocks.h"
 #include "cli.h"
 #include "zav.h"
 
@@ -22,7 +23,7 @@ int Transpose(Args &args) {
   const std::string sep = args.Separator();
   const std::vector<std::string> files = args.Positionals();
   if (files.size() > 1) throw UsageError{"more than one FILE"};
-  Table table = ReadTable(files.empty() ? "" : files[0]);
+  Table table = ReadWholeTable(files.empty() ? "" : files[0], "transpose");
   WarnIfRagged(table.text, SeparatorByte(sep));
   // m rows of n fields become n rows of m fields, at most n bytes longer
   // (more for a ragged table, and then the buffer grows).
