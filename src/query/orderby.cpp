@@ -10,10 +10,11 @@
 // Keys: text keys are their first 400 bytes compared in byte order;
 // integer keys the atol of their first 250 bytes, float keys the atof of
 // them. An integer or float key of value 0 compares equal to every key.
-// Each key is converted once, before sorting: integer keys into their
-// value, text and float keys into their rank among the distinct keys (equal
-// keys, equal rank; a float key of value 0 ranks 0 and keeps the rule
-// above), so that the sort compares and moves 8-byte words.
+// Each key is converted once, before sorting, into its rank among the
+// distinct keys, from 1 (equal keys, equal rank; an integer or float key of
+// value 0 ranks 0 and keeps the rule above), packed with its record number
+// into one word, so that the sort (shellsort.h) compares and moves 8-byte
+// words.
 //
 // Rows that lack the key field have no record: they follow the sorted rows
 // in the order they had. The block is rewritten once, at the end.
@@ -27,6 +28,7 @@
 #include "hash.h"
 #include "number.h"
 #include "rowwalk.h"
+#include "shellsort.h"
 #include "sqlfilter.h"
 
 namespace zav {
@@ -39,71 +41,13 @@ struct TextKey {
   int32_t len;
   int32_t rec;
 };
-struct IntKey {
-  int32_t value;
-  int32_t rec;
-};
 
-// One pass of the procedure: every chain of elements `gap` apart is sorted
-// by insertion, moving greater elements one gap up.
-template <class T, class After>
-void InsertionPass(T *a, int32_t n, int32_t gap, After after) {
-  for (int32_t j = gap; j < n; ++j) {
-    const T cell = a[j];
-    int32_t i = j - gap;
-    while (i >= 0 && after(a[i], cell)) {
-      a[i + gap] = a[i];
-      i -= gap;
-    }
-    a[i + gap] = cell;
-  }
-}
-
-// The same pass when the previous gap was twice this one and `after` is a
-// strict weak order. Insertion with a strict comparison is stable, so a
-// pass leaves each chain sorted by key, equal keys in the order they stood.
-// Here each chain interleaves two chains of the previous pass, both sorted
-// already: merging them by key, and equal keys by their place in the
-// chain, gives that same order in one linear step.
-template <class T, class After>
-void MergePass(T *a, int32_t n, int32_t gap, After after, std::vector<T> &tmp) {
-  for (int32_t r = 0; r < gap; ++r) {
-    const int32_t len = (n - r + gap - 1) / gap;  // chain length
-    const int32_t na = (len + 1) / 2, nb = len / 2;
-    tmp.resize(static_cast<size_t>(len));
-    const int64_t step = 2 * static_cast<int64_t>(gap);
-    int32_t i = 0, j = 0, k = 0;
-    while (i < na && j < nb) {
-      const T x = a[r + i * step];
-      const T y = a[r + gap + j * step];
-      // x stands at chain place 2i, y at 2j + 1. Written without a branch:
-      // which side comes next is not predictable.
-      const bool take_y = static_cast<bool>(static_cast<int>(after(x, y)) |
-                                            (static_cast<int>(!after(y, x)) & static_cast<int>(i > j)));
-      tmp[static_cast<size_t>(k++)] = take_y ? y : x;
-      j += take_y;
-      i += !take_y;
-    }
-    while (i < na) tmp[static_cast<size_t>(k++)] = a[r + (i++) * step];
-    while (j < nb) tmp[static_cast<size_t>(k++)] = a[r + gap + (j++) * step];
-    for (int32_t m = 0; m < len; ++m) a[r + static_cast<int64_t>(m) * gap] = tmp[static_cast<size_t>(m)];
-  }
-}
-
-// Shell sort with the gaps n/2, n/4, ... 1. `strict` says that `after` is a
-// strict weak order (no key that compares equal to every key), which lets a
-// pass that follows a gap of exactly twice its own merge instead of insert.
-template <class T, class After>
-void ShellSort(T *a, int32_t n, After after, bool strict = false) {
-  std::vector<T> tmp;
-  int32_t previous = 0;
-  for (int32_t gap = n / 2; gap > 0; gap /= 2) {
-    if (strict && previous == 2 * gap)
-      MergePass(a, n, gap, after, tmp);
-    else
-      InsertionPass(a, n, gap, after);
-    previous = gap;
-  }
+// The record numbers (from 0) of sorted sort words.
+std::vector<int32_t> RecordsOf(const std::vector<uint64_t> &packed) {
+  std::vector<int32_t> order(packed.size());
+  for (size_t k = 0; k < packed.size(); ++k)
+    order[k] = static_cast<int32_t>(packed[k] & 0xffffffffu);
+  return order;
 }
 
 uint64_t Prefix(const unsigned char *p, int32_t len) {
@@ -153,13 +97,6 @@ void RadixSort(std::vector<uint64_t> &keys, std::vector<uint32_t> &recs) {
   }
 }
 
-template <class Key>
-std::vector<int32_t> RecordsOf(const std::vector<Key> &keys) {
-  std::vector<int32_t> order(keys.size());
-  for (size_t k = 0; k < keys.size(); ++k) order[k] = keys[k].rec;
-  return order;
-}
-
 // The record numbers (from 0) in sorted order.
 std::vector<int32_t> SortRecords(const char *lpData, const IndexView &lpIndex, int32_t n,
                                  bool ascending, int16_t datatype) {
@@ -168,28 +105,10 @@ std::vector<int32_t> SortRecords(const char *lpData, const IndexView &lpIndex, i
     *len = r->size < cut ? r->size : cut;
     return lpData + r->offset;
   };
-  if (datatype == 2) {
-    std::vector<IntKey> ints(static_cast<size_t>(n));
-    for (int32_t k = 0; k < n; ++k) {
-      int32_t len;
-      const char *p = key_text(k, kNumberKeyCut, &len);
-      ints[static_cast<size_t>(k)] = {ParseLong(p, p + len), k};
-    }
-    bool strict = true;
-    for (const IntKey &k : ints) strict = strict && k.value != 0;
-    if (ascending)
-      ShellSort(ints.data(), n, [](const IntKey &a, const IntKey &b) {
-        return a.value > b.value && a.value != 0 && b.value != 0;
-      }, strict);
-    else
-      ShellSort(ints.data(), n, [](const IntKey &a, const IntKey &b) {
-        return b.value > a.value && a.value != 0 && b.value != 0;
-      }, strict);
-    return RecordsOf(ints);
-  }
-  if (datatype == 3) {
-    // Float keys become their rank among the distinct nonzero values (0 for
-    // a key of value 0), packed with the record number into one word.
+  if (datatype == 2 || datatype == 3) {
+    // Numeric keys become their rank among the distinct nonzero values (0
+    // for a key of value 0, which keeps the rule above), packed with the
+    // record number into one sort word.
     std::vector<uint64_t> packed(static_cast<size_t>(n));
     std::vector<uint64_t> order_bits;  // nonzero values as ordered bits
     std::vector<uint32_t> holders;     // and their records
@@ -198,12 +117,19 @@ std::vector<int32_t> SortRecords(const char *lpData, const IndexView &lpIndex, i
     for (int32_t k = 0; k < n; ++k) {
       int32_t len;
       const char *p = key_text(k, kNumberKeyCut, &len);
-      const double v = ParseNumber(p, p + len);
       packed[static_cast<size_t>(k)] = static_cast<uint32_t>(k);
-      if (v == 0) continue;
       uint64_t bits;
-      std::memcpy(&bits, &v, 8);
-      order_bits.push_back(bits >> 63 ? ~bits : bits | (uint64_t{1} << 63));
+      if (datatype == 2) {
+        const int32_t v = ParseLong(p, p + len);
+        if (v == 0) continue;
+        bits = static_cast<uint32_t>(v) ^ 0x80000000u;
+      } else {
+        const double v = ParseNumber(p, p + len);
+        if (v == 0) continue;
+        std::memcpy(&bits, &v, 8);
+        bits = bits >> 63 ? ~bits : bits | (uint64_t{1} << 63);
+      }
+      order_bits.push_back(bits);
       holders.push_back(static_cast<uint32_t>(k));
     }
     RadixSort(order_bits, holders);
@@ -216,13 +142,8 @@ std::vector<int32_t> SortRecords(const char *lpData, const IndexView &lpIndex, i
       const uint64_t r = ascending ? rank : distinct + 1 - rank;
       packed[holders[i]] |= r << 32;
     }
-    ShellSort(packed.data(), n, [](uint64_t a, uint64_t b) {
-      return (a >> 32) > (b >> 32) && (b >> 32) != 0;
-    }, order_bits.size() == static_cast<size_t>(n));
-    std::vector<int32_t> order(static_cast<size_t>(n));
-    for (int32_t k = 0; k < n; ++k)
-      order[static_cast<size_t>(k)] = static_cast<int32_t>(packed[static_cast<size_t>(k)] & 0xffffffffu);
-    return order;
+    ShellSortWords(packed.data(), n, m == static_cast<size_t>(n), SortParts(n));
+    return RecordsOf(packed);
   }
   if (datatype != 1) {  // any other type compares every key equal
     std::vector<int32_t> order(static_cast<size_t>(n));
@@ -283,16 +204,12 @@ std::vector<int32_t> SortRecords(const char *lpData, const IndexView &lpIndex, i
     });
     std::vector<uint32_t> rank(by_key.size());
     for (size_t r = 0; r < by_key.size(); ++r)
-      rank[by_key[r]] = static_cast<uint32_t>(ascending ? r : by_key.size() - 1 - r);
+      rank[by_key[r]] = static_cast<uint32_t>(ascending ? r + 1 : by_key.size() - r);
     for (uint64_t &w : packed)
       w = static_cast<uint64_t>(rank[w >> 32]) << 32 | (w & 0xffffffffu);
   }
-  ShellSort(packed.data(), n, [](uint64_t a, uint64_t b) { return (a >> 32) > (b >> 32); },
-            true);
-  std::vector<int32_t> order(static_cast<size_t>(n));
-  for (int32_t k = 0; k < n; ++k)
-    order[static_cast<size_t>(k)] = static_cast<int32_t>(packed[static_cast<size_t>(k)] & 0xffffffffu);
-  return order;
+  ShellSortWords(packed.data(), n, true, SortParts(n));
+  return RecordsOf(packed);
 }
 
 }  // namespace
