@@ -27,6 +27,7 @@
 #include "frame.h"
 #include "hash.h"
 #include "number.h"
+#include "partcopy.h"
 #include "rowwalk.h"
 #include "shellsort.h"
 #include "sqlfilter.h"
@@ -247,13 +248,9 @@ void FilterCopySortData(char *lpData, int32_t size,
     return;
   }
   char *out = work.Lock();
-  int64_t n = 0;
-  for (const auto &[offset, length] : rows) {
-    std::memcpy(out + n, lpData + offset, static_cast<size_t>(length));
-    n += length;
-  }
+  const int64_t n = GatherInParts(out, lpData, rows, static_cast<size_t>(size));
   // The rows, then zero bytes up to size (the work block's own zeros).
-  std::memcpy(lpData, out, static_cast<size_t>(n));
+  CopyInParts(lpData, out, static_cast<size_t>(n));
   std::memset(lpData + n, 0, static_cast<size_t>(size - n));
 }
 
@@ -272,12 +269,15 @@ void OrderByProc(char *lpData, int32_t size, const IndexView &lpIndex, int32_t c
   }
   try {
     const std::vector<int32_t> order = SortRecords(lpData, lpIndex, n, aced == 1, datatype);
-    std::vector<std::pair<int32_t, int32_t>> rows;
+    std::vector<std::pair<int32_t, int32_t>> rows(order.size());
     rows.reserve(static_cast<size_t>(nb_row));
-    for (const int32_t k : order) {
-      const cell_info *r = GetOneSortLineSize(lpIndex, k + 1);
-      rows.emplace_back(r->LineOffset, r->LineSize);
-    }
+    const size_t parts = SortParts(n);
+    RunParts(parts, [&](size_t i) {
+      for (size_t k = order.size() * i / parts; k < order.size() * (i + 1) / parts; ++k) {
+        const cell_info *r = GetOneSortLineSize(lpIndex, order[k] + 1);
+        rows[k] = {r->LineOffset, r->LineSize};
+      }
+    });
     if (n < nb_row) {
       std::vector<bool> has_key(static_cast<size_t>(nb_row) + 1);
       for (int32_t k = 0; k < n; ++k) {

@@ -7,16 +7,17 @@
 // pass, both sorted already, and merging them by key, equal keys by their
 // place in the chain, gives that same order in one linear step.
 //
-// Shared: the chains of a pass are independent, so the threads take whole
-// chains of it, and a pass ends for all before the next begins.
-//   many chains (64 or more per thread): each thread works in place on a
-//     run of adjacent chains, so that threads seldom write the same cache
-//     line;
-//   at least one chain per thread: the chains are gathered one after the
-//     other into a buffer, each thread sorts its chains there, contiguous,
+// Shared: the chains of a pass are independent, and so are the classes of
+// positions modulo the last gap of a run of halving gaps (see SortShared),
+// so the threads take whole classes, and a run ends for all before the
+// next begins.
+//   many classes (64 or more per thread): each thread works in place on
+//     adjacent classes, so that threads seldom write the same cache line;
+//   at least one class per thread: the classes are gathered one after the
+//     other into a buffer, each thread sorts its classes there, contiguous,
 //     the same way, and the words are put back;
-//   fewer chains than threads: with strict keys a pass is a stable sort of
-//     each chain by key (see above: a stable order is unique), which the
+//   fewer classes than threads: with strict keys a pass is a stable sort
+//     of each chain by key (see above: a stable order is unique), which the
 //     threads make together, chain by chain, as a stable radix sort of the
 //     key. A key of 0 compares equal to every key, which is no weak order:
 //     without strict keys such a pass runs as it is, on one thread.
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -158,6 +160,20 @@ class Team {
 constexpr int64_t kChainsInPlace = 64;  // chains per thread for the in-place passes
 constexpr int kDigitBitsMax = 11;
 
+// One pass over the chain b[0, len) of a gathered class: its chains of
+// words `stride` apart, inserted or (`merge`) merged through `room`.
+void ClassPass(uint64_t *b, int64_t len, int64_t stride, bool merge, uint64_t *room) {
+  if (!merge) {
+    InsertChains(b, len, stride, 0, stride);
+    return;
+  }
+  for (int64_t j = 0; j < stride && j < len; ++j) {
+    const int64_t m = ChainLength(len, stride, j);
+    MergeChain(b + j, room, m, stride);
+    for (int64_t t = 0; t < m; ++t) b[j + t * stride] = room[t];
+  }
+}
+
 void SortShared(uint64_t *a, int64_t n, bool strict, size_t parts) {
   uint32_t max_key = 0;
   for (int64_t i = 0; i < n; ++i) max_key = std::max(max_key, Key(a[i]));
@@ -167,15 +183,33 @@ void SortShared(uint64_t *a, int64_t n, bool strict, size_t parts) {
   const int width = (key_bits + digits - 1) / digits;
   const size_t buckets = size_t{1} << width;
 
-  std::vector<uint64_t> one(static_cast<size_t>(n)), two(static_cast<size_t>(n));
-  // Merge room of the in-place passes: their chains are short.
+  // The passes in runs: a run goes on while each gap is exactly half the
+  // one before, so that every gap of a run is a multiple of its last, H.
+  // A chain of any pass of the run then lies within one class of the
+  // positions modulo H: a thread that owns whole classes makes all the
+  // passes of a run on them without waiting for the others, and after the
+  // first pass of a run, each pass merges when the keys are strict.
+  std::vector<std::pair<int64_t, int64_t>> runs;  // first and last gap
+  for (int64_t gap = n / 2; gap > 0; gap /= 2) {
+    if (!runs.empty() && runs.back().second == 2 * gap)
+      runs.back().second = gap;
+    else
+      runs.emplace_back(gap, gap);
+  }
+
+  // Left uninitialised: every word is written before it is read, and the
+  // threads touch their pages first.
+  const std::unique_ptr<uint64_t[]> one(new uint64_t[static_cast<size_t>(n)]);
+  const std::unique_ptr<uint64_t[]> two(new uint64_t[static_cast<size_t>(n)]);
+  // Merge room of the runs made in place: their chains are short.
   const size_t in_place_chain = static_cast<size_t>(n / kChainsInPlace + 2);
   std::vector<std::vector<uint64_t>> room(parts, std::vector<uint64_t>(in_place_chain));
-  // Per digit, per thread, per bucket: counts, then where the thread's
-  // words of that bucket go.
-  std::vector<int64_t> counts(static_cast<size_t>(digits) * parts * buckets);
-  auto count_of = [&](int d, size_t w) {
-    return counts.data() + (static_cast<size_t>(d) * parts + w) * buckets;
+  // Per chain (of the radix passes, which have fewer chains than
+  // threads), per thread, per bucket: counts, and where the thread's words
+  // of each bucket go.
+  std::vector<int64_t> counts(parts * parts * buckets);
+  auto count_of = [&](int64_t c, size_t w) {
+    return counts.data() + (static_cast<size_t>(c) * parts + w) * buckets;
   };
   std::vector<std::vector<int64_t>> place(parts, std::vector<int64_t>(buckets));
 
@@ -185,96 +219,121 @@ void SortShared(uint64_t *a, int64_t n, bool strict, size_t parts) {
                                   static_cast<int64_t>(size));
     };
     const int64_t threads = static_cast<int64_t>(size);
-    int64_t previous = 0;
-    for (int64_t gap = n / 2; gap > 0; gap /= 2) {
-      const bool merge = strict && previous == 2 * gap;
-      previous = gap;
-      if (gap >= kChainsInPlace * threads) {
-        const int64_t c0 = share(gap, w), c1 = share(gap, w + 1);
-        if (merge) {
-          uint64_t *tmp = room[w].data();
-          for (int64_t c = c0; c < c1; ++c) {
-            const int64_t len = ChainLength(n, gap, c);
-            MergeChain(a + c, tmp, len, gap);
-            for (int64_t m = 0; m < len; ++m) a[c + m * gap] = tmp[m];
+    for (const auto &[first, last] : runs) {
+      // The gaps of the run from `threads` on are shared by classes modulo
+      // h, the smallest of them; the gaps below come one by one.
+      int64_t h = first;
+      while (h / 2 >= last && h / 2 >= threads) h /= 2;
+      if (first < threads) {
+        // none of the run's gaps leaves a class per thread
+      } else if (h >= kChainsInPlace * threads) {
+        // In place: this thread's classes are [c0, c1) modulo h; in a pass
+        // of gap g = h * 2^k its chains are [c0 + j*h, c1 + j*h).
+        const int64_t c0 = share(h, w), c1 = share(h, w + 1);
+        uint64_t *tmp = room[w].data();
+        for (int64_t g = first; g >= h; g /= 2) {
+          const bool merge = strict && g != first;
+          for (int64_t j = 0; j * h < g; ++j) {
+            if (!merge) {
+              InsertChains(a, n, g, c0 + j * h, c1 + j * h);
+              continue;
+            }
+            for (int64_t c = c0 + j * h; c < c1 + j * h; ++c) {
+              const int64_t len = ChainLength(n, g, c);
+              MergeChain(a + c, tmp, len, g);
+              for (int64_t m = 0; m < len; ++m) a[c + m * g] = tmp[m];
+            }
           }
-        } else {
-          InsertChains(a, n, gap, c0, c1);
         }
         team.Wait();
-      } else if (gap >= threads) {
-        // Chain c starts at q*c + min(c, r) in the buffer.
-        const int64_t q = n / gap, r = n % gap;
+      } else {
+        // Gathered: class c, the words c, c + h, ..., lies at q*c + min(c, r)
+        // in the buffer, where the passes of the run become passes of gaps
+        // g / h within it.
+        const int64_t q = n / h, r = n % h;
         const auto start = [&](int64_t c) { return q * c + std::min(c, r); };
-        const int64_t c0 = share(gap, w), c1 = share(gap, w + 1);
+        const int64_t c0 = share(h, w), c1 = share(h, w + 1);
         for (int64_t c = c0; c < c1; ++c) {
-          const int64_t len = ChainLength(n, gap, c), s = start(c);
-          uint64_t *chain = one.data() + s;
-          for (int64_t t = 0; t < len; ++t) chain[t] = a[c + t * gap];
-          if (merge) {
-            MergeChain(chain, two.data() + s, len, 1);
-            std::copy(two.data() + s, two.data() + s + len, chain);
-          } else {
-            InsertChains(chain, len, 1, 0, 1);
-          }
+          const int64_t len = ChainLength(n, h, c), s = start(c);
+          uint64_t *b = one.get() + s;
+          for (int64_t t = 0; t < len; ++t) b[t] = a[c + t * h];
+          for (int64_t g = first; g >= h; g /= 2)
+            ClassPass(b, len, g / h, strict && g != first, two.get() + s);
         }
         team.Wait();
         // Put back: this thread writes its share of the positions.
         const int64_t p0 = share(n, w), p1 = share(n, w + 1);
-        int64_t c = p0 % gap, t = p0 / gap;
+        int64_t c = p0 % h, t = p0 / h;
         for (int64_t p = p0; p < p1; ++p) {
           a[p] = one[static_cast<size_t>(start(c) + t)];
-          if (++c == gap) {
+          if (++c == h) {
             c = 0;
             ++t;
           }
         }
         team.Wait();
+      }
+      const int64_t rest = first < threads ? first : h == last ? 0 : h / 2;
+      if (rest == 0) {
+        // the whole run is done
       } else if (strict) {
-        for (int64_t c = 0; c < gap; ++c) {
-          const int64_t len = ChainLength(n, gap, c);
-          const int64_t t0 = share(len, w), t1 = share(len, w + 1);
-          uint64_t *src = one.data(), *dst = two.data();
-          int64_t *mine = count_of(0, w);
-          std::fill(mine, mine + buckets, 0);
-          for (int64_t t = t0; t < t1; ++t) {
-            src[t] = a[c + t * gap];
-            ++mine[Key(src[t]) & (buckets - 1)];
-          }
-          team.Wait();
+        // Fewer classes than threads: each pass of the run sorts each of
+        // its chains by a stable radix sort of the key, the threads side by
+        // side on a share of every chain. Chain c lies at q*c + min(c, r)
+        // in the buffers while it is sorted.
+        for (int64_t g = rest; g >= last; g /= 2) {
+          const int64_t q = n / g, r = n % g;
+          const auto start = [&](int64_t c) { return q * c + std::min(c, r); };
+          uint64_t *src = one.get(), *dst = two.get();
           for (int d = 0; d < digits; ++d) {
             const int shift = d * width;
-            const bool last = d + 1 == digits;
-            if (d > 0) {
-              mine = count_of(d, w);
+            const auto bucket = [&](uint64_t word) { return (Key(word) >> shift) & (buckets - 1); };
+            for (int64_t c = 0; c < g; ++c) {
+              const int64_t len = ChainLength(n, g, c), s0 = start(c);
+              const int64_t t0 = share(len, w), t1 = share(len, w + 1);
+              int64_t *mine = count_of(c, w);
               std::fill(mine, mine + buckets, 0);
-              for (int64_t t = t0; t < t1; ++t) ++mine[(Key(src[t]) >> shift) & (buckets - 1)];
-              team.Wait();
-            }
-            // Where this thread's words of each bucket go: after every
-            // smaller bucket, and after the words of earlier threads.
-            std::vector<int64_t> &at = place[w];
-            int64_t sum = 0;
-            for (size_t k = 0; k < buckets; ++k) {
-              for (size_t v = 0; v < size; ++v) {
-                if (v == w) at[k] = sum;
-                sum += count_of(d, v)[k];
+              if (d == 0) {
+                for (int64_t t = t0; t < t1; ++t) {
+                  const uint64_t word = a[c + t * g];
+                  src[s0 + t] = word;
+                  ++mine[bucket(word)];
+                }
+              } else {
+                for (int64_t t = t0; t < t1; ++t) ++mine[bucket(src[s0 + t])];
               }
             }
-            for (int64_t t = t0; t < t1; ++t) {
-              const uint64_t word = src[t];
-              const int64_t to = at[(Key(word) >> shift) & (buckets - 1)]++;
-              if (last)
-                a[c + to * gap] = word;
-              else
-                dst[to] = word;
+            team.Wait();
+            const bool final_digit = d + 1 == digits;
+            for (int64_t c = 0; c < g; ++c) {
+              const int64_t len = ChainLength(n, g, c), s0 = start(c);
+              const int64_t t0 = share(len, w), t1 = share(len, w + 1);
+              // Where this thread's words of each bucket go: after every
+              // smaller bucket, and after the words of earlier threads.
+              std::vector<int64_t> &at = place[w];
+              int64_t sum = 0;
+              for (size_t k = 0; k < buckets; ++k) {
+                for (size_t v = 0; v < size; ++v) {
+                  if (v == w) at[k] = sum;
+                  sum += count_of(c, v)[k];
+                }
+              }
+              for (int64_t t = t0; t < t1; ++t) {
+                const uint64_t word = src[s0 + t];
+                const int64_t to = at[bucket(word)]++;
+                if (final_digit)
+                  a[c + to * g] = word;
+                else
+                  dst[s0 + to] = word;
+              }
             }
             team.Wait();
             std::swap(src, dst);
           }
         }
       } else {
-        if (w == 0) InsertChains(a, n, gap, 0, gap);
+        if (w == 0)
+          for (int64_t g = rest; g >= last; g /= 2) InsertChains(a, n, g, 0, g);
         team.Wait();
       }
     }

@@ -34,6 +34,7 @@
 #include "datablock.h"
 #include "frame.h"
 #include "number.h"
+#include "partcopy.h"
 #include "report.h"
 
 namespace zav {
@@ -278,11 +279,11 @@ int32_t ZavSqlFilter_C(char *lpData, int32_t size, const char *Select, char *Ord
     ErrMsg();
     return 0;
   }
-  std::memcpy(backup_block.Lock(), lpData, static_cast<size_t>(text_length) + 1);
+  CopyInParts(backup_block.Lock(), lpData, static_cast<size_t>(text_length) + 1);
   const int64_t memory_errors = MemoryErrors();
   const auto failed = [&] {
     if (MemoryErrors() == memory_errors) return false;
-    std::memcpy(lpData, backup_block.data(), static_cast<size_t>(text_length) + 1);
+    CopyInParts(lpData, backup_block.data(), static_cast<size_t>(text_length) + 1);
     return true;
   };
 
