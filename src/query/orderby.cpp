@@ -98,6 +98,46 @@ void RadixSort(std::vector<uint64_t> &keys, std::vector<uint32_t> &recs) {
   }
 }
 
+// The distinct texts met so far, numbered from 0 in the order first met
+// (a hash table of open addressing over their numbers).
+class DistinctTexts {
+ public:
+  uint32_t Number(const TextKey &t) {
+    size_t i = Hash(t) & mask_;
+    for (;; i = (i + 1) & mask_) {
+      const int32_t slot = slots_[i];
+      if (slot < 0) break;
+      if (CompareText(keys_[static_cast<size_t>(slot)], t) == 0) return static_cast<uint32_t>(slot);
+    }
+    if ((keys_.size() + 1) * 2 > slots_.size()) {
+      Grow();
+      i = Hash(t) & mask_;
+      while (slots_[i] >= 0) i = (i + 1) & mask_;
+    }
+    const auto d = static_cast<int32_t>(keys_.size());
+    slots_[i] = d;
+    keys_.push_back(t);
+    return static_cast<uint32_t>(d);
+  }
+  const std::vector<TextKey> &keys() const { return keys_; }
+
+ private:
+  static size_t Hash(const TextKey &t) { return HashBytes(t.text, t.len); }
+  void Grow() {
+    slots_.assign(slots_.size() * 2, -1);
+    mask_ = slots_.size() - 1;
+    for (size_t d = 0; d < keys_.size(); ++d) {
+      size_t i = Hash(keys_[d]) & mask_;
+      while (slots_[i] >= 0) i = (i + 1) & mask_;
+      slots_[i] = static_cast<int32_t>(d);
+    }
+  }
+
+  std::vector<TextKey> keys_;          // the first key of each distinct text
+  std::vector<int32_t> slots_ = std::vector<int32_t>(64, -1);
+  size_t mask_ = 63;
+};
+
 // The record numbers (from 0) in sorted order.
 std::vector<int32_t> SortRecords(const char *lpData, const IndexView &lpIndex, int32_t n,
                                  bool ascending, int16_t datatype) {
@@ -153,8 +193,9 @@ std::vector<int32_t> SortRecords(const char *lpData, const IndexView &lpIndex, i
   }
   // Text keys become their rank among the distinct keys (equal texts, equal
   // rank), packed with the record number into one word: the sort then
-  // compares and moves 8 bytes. The word holds the key's number among the
-  // distinct keys first, its rank once the distinct keys are sorted.
+  // compares and moves 8 bytes. Each part of the records numbers its own
+  // distinct keys (the word holds that number first), the parts' keys are
+  // then numbered together and sorted, and each word gets its key's rank.
   auto key_of = [&](int32_t k) {
     int32_t len;
     const auto *p = reinterpret_cast<const unsigned char *>(key_text(k, kCellCut, &len));
@@ -162,42 +203,28 @@ std::vector<int32_t> SortRecords(const char *lpData, const IndexView &lpIndex, i
   };
   std::vector<uint64_t> packed(static_cast<size_t>(n));
   {
-    std::vector<TextKey> distinct;  // the first key of each distinct text
-    std::vector<int32_t> slots(64, -1);
-    size_t mask = slots.size() - 1;
-    auto hash = [](const TextKey &t) { return HashBytes(t.text, t.len); };
-    auto grow = [&] {
-      slots.assign(slots.size() * 2, -1);
-      mask = slots.size() - 1;
-      for (size_t d = 0; d < distinct.size(); ++d) {
-        size_t i = hash(distinct[d]) & mask;
-        while (slots[i] >= 0) i = (i + 1) & mask;
-        slots[i] = static_cast<int32_t>(d);
+    const size_t parts = SortParts(n);
+    const auto first = [&](size_t i) { return static_cast<int32_t>(static_cast<int64_t>(n) * static_cast<int64_t>(i) / static_cast<int64_t>(parts)); };
+    std::vector<DistinctTexts> local(parts);
+    std::vector<char> failed(parts, 0);
+    RunParts(parts, [&](size_t i) {
+      try {
+        for (int32_t k = first(i); k < first(i + 1); ++k)
+          packed[static_cast<size_t>(k)] = static_cast<uint64_t>(local[i].Number(key_of(k))) << 32 |
+                                           static_cast<uint32_t>(k);
+      } catch (const std::bad_alloc &) {
+        failed[i] = 1;
       }
-    };
-    for (int32_t k = 0; k < n; ++k) {
-      const TextKey t = key_of(k);
-      size_t i = hash(t) & mask;
-      uint64_t d;
-      for (;; i = (i + 1) & mask) {
-        if (slots[i] < 0) {
-          if ((distinct.size() + 1) * 2 > slots.size()) {
-            grow();
-            i = hash(t) & mask;
-            while (slots[i] >= 0) i = (i + 1) & mask;
-          }
-          d = distinct.size();
-          slots[i] = static_cast<int32_t>(d);
-          distinct.push_back(t);
-          break;
-        }
-        if (CompareText(distinct[static_cast<size_t>(slots[i])], t) == 0) {
-          d = static_cast<uint64_t>(slots[i]);
-          break;
-        }
-      }
-      packed[static_cast<size_t>(k)] = d << 32 | static_cast<uint32_t>(k);
+    });
+    for (const char f : failed)
+      if (f != 0) throw std::bad_alloc();
+    DistinctTexts all;
+    std::vector<std::vector<uint32_t>> global(parts);
+    for (size_t i = 0; i < parts; ++i) {
+      global[i].reserve(local[i].keys().size());
+      for (const TextKey &t : local[i].keys()) global[i].push_back(all.Number(t));
     }
+    const std::vector<TextKey> &distinct = all.keys();
     std::vector<uint32_t> by_key(distinct.size());
     for (size_t d = 0; d < by_key.size(); ++d) by_key[d] = static_cast<uint32_t>(d);
     std::sort(by_key.begin(), by_key.end(), [&](uint32_t x, uint32_t y) {
@@ -206,8 +233,13 @@ std::vector<int32_t> SortRecords(const char *lpData, const IndexView &lpIndex, i
     std::vector<uint32_t> rank(by_key.size());
     for (size_t r = 0; r < by_key.size(); ++r)
       rank[by_key[r]] = static_cast<uint32_t>(ascending ? r + 1 : by_key.size() - r);
-    for (uint64_t &w : packed)
-      w = static_cast<uint64_t>(rank[w >> 32]) << 32 | (w & 0xffffffffu);
+    RunParts(parts, [&](size_t i) {
+      const std::vector<uint32_t> &to = global[i];
+      for (int32_t k = first(i); k < first(i + 1); ++k) {
+        uint64_t &w = packed[static_cast<size_t>(k)];
+        w = static_cast<uint64_t>(rank[to[w >> 32]]) << 32 | (w & 0xffffffffu);
+      }
+    });
   }
   ShellSortWords(packed.data(), n, true, SortParts(n));
   return RecordsOf(packed);
