@@ -1,11 +1,10 @@
 // The sort index builder: one record per row that holds the key field, with
 // the row's extent. The layout is in cellindex.h. A large block is scanned
-// in parts of whole rows side by side, each part's records then copied to
-// their place.
+// in parts of whole rows side by side, twice: to count each part's records,
+// then to write them in their place.
 #include "sortindex.h"
 
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "datablock.h"
@@ -18,77 +17,66 @@ namespace zav {
 
 namespace {
 
-// The records of the rows in p[begin, end) (whole rows), offsets in the
-// block, row numbers counted from this part's first row; the part's rows
-// and the fields of its first row.
-struct PartRecords {
-  std::vector<cell_info> records;
+// The rows of p[begin, end) (whole rows): `out` null, they are counted
+// (rows, records, the fields of the first row); else the records are
+// written from record `first_record` on, rows numbered from `first_row` + 1.
+struct PartCount {
   int32_t rows = 0;
+  int32_t records = 0;
   int32_t first_fields = 0;
 };
 
-void ScanPart(const unsigned char *p, int32_t begin, int32_t end, int32_t col,
-              PartRecords *out) {
-  int32_t start = begin, field = 0, row_start = begin;
-  bool key_written = false;
+void ScanPart(const unsigned char *p, int32_t begin, int32_t end, int32_t col, PartCount *count,
+              char *out, int32_t first_record, int32_t first_row) {
+  int32_t start = begin, field = 0, row_start = begin, rows = 0, records = 0;
+  cell_info *last = nullptr;
   auto key = [&](int32_t pos) {
-    cell_info r{};
-    r.size = pos - start;
-    r.offset = start;
-    r.row = out->rows + 1;
-    out->records.push_back(r);
+    if (out != nullptr) {
+      last = RecordAt(out, first_record + records);
+      last->size = pos - start;
+      last->offset = start;
+      last->row = first_row + rows + 1;
+    }
+    ++records;
   };
   ScanFields(
       p + begin, end - begin, Separator(),
       [&](int32_t rel) {
-        const int32_t pos = begin + rel;
-        if (++field == col) {
-          key(pos);
-          key_written = true;
-        }
-        start = pos + 1;
+        if (++field == col) key(begin + rel);
+        start = begin + rel + 1;
       },
       [&](int32_t rel) {
         const int32_t pos = begin + rel;
-        if (++field == col) {
-          key(pos);
-          key_written = true;
+        if (++field == col) key(pos);
+        if (field >= col && last != nullptr) {
+          last->LineOffset = row_start;
+          last->LineSize = pos - row_start + 2;
         }
-        if (key_written) {
-          cell_info &r = out->records.back();
-          r.LineOffset = row_start;
-          r.LineSize = pos - row_start + 2;
-        }
-        if (++out->rows == 1) out->first_fields = field;
+        if (++rows == 1 && count != nullptr) count->first_fields = field;
         field = 0;
-        key_written = false;
+        last = nullptr;
         start = row_start = pos + 2;
       });
+  if (count != nullptr) {
+    count->rows = rows;
+    count->records = records;
+  }
 }
 
-// The index built by parts of the block side by side, in one block of the
-// size that growing it record by record would have given.
+// The index built by parts of the block side by side (counted, then
+// written), in one block of the size that growing it record by record
+// would have given.
 HGLOBAL BuildInParts(const unsigned char *p, int32_t end, int32_t col, size_t parts) {
   const std::vector<RowPart> cut = CutRows(p, 0, static_cast<size_t>(end), parts);
-  std::vector<PartRecords> found(cut.size());
-  std::vector<char> failed(cut.size(), 0);
+  std::vector<PartCount> counts(cut.size());
   RunParts(cut.size(), [&](size_t i) {
-    try {
-      ScanPart(p, static_cast<int32_t>(cut[i].begin), static_cast<int32_t>(cut[i].end), col,
-               &found[i]);
-    } catch (const std::bad_alloc &) {
-      failed[i] = 1;
-    }
+    ScanPart(p, static_cast<int32_t>(cut[i].begin), static_cast<int32_t>(cut[i].end), col,
+             &counts[i], nullptr, 0, 0);
   });
-  for (const char f : failed)
-    if (f != 0) {
-      ErrMsg();
-      return 0;
-    }
-  int64_t count = 0, rows = 0;
-  for (const PartRecords &f : found) count += static_cast<int64_t>(f.records.size());
+  int64_t records = 0, rows = 0;
+  for (const PartCount &c : counts) records += c.records;
   int64_t cap = kSortIndexStep;
-  while (count + 10 > cap) cap += kSortIndexStep;
+  while (records + 10 > cap) cap += kSortIndexStep;
   if (cap * 32 + 10 > INT32_MAX) {
     ErrMsg();
     return 0;
@@ -99,22 +87,19 @@ HGLOBAL BuildInParts(const unsigned char *p, int32_t end, int32_t col, size_t pa
     return 0;
   }
   char *base = block.Lock();
-  std::vector<int64_t> first_record(found.size()), first_row(found.size());
-  count = 0;
-  for (size_t i = 0; i < found.size(); ++i) {
-    first_record[i] = count;
-    first_row[i] = rows;
-    count += static_cast<int64_t>(found[i].records.size());
-    rows += found[i].rows;
+  std::vector<int32_t> first_record(cut.size()), first_row(cut.size());
+  records = 0;
+  for (size_t i = 0; i < cut.size(); ++i) {
+    first_record[i] = static_cast<int32_t>(records);
+    first_row[i] = static_cast<int32_t>(rows);
+    records += counts[i].records;
+    rows += counts[i].rows;
   }
-  RunParts(found.size(), [&](size_t i) {
-    int32_t n = static_cast<int32_t>(first_record[i]);
-    for (cell_info r : found[i].records) {
-      r.row += static_cast<int32_t>(first_row[i]);
-      std::memcpy(RecordAt(base, n++), &r, sizeof r);
-    }
+  RunParts(cut.size(), [&](size_t i) {
+    ScanPart(p, static_cast<int32_t>(cut[i].begin), static_cast<int32_t>(cut[i].end), col,
+             nullptr, base, first_record[i], first_row[i]);
   });
-  StoreHeader(base, static_cast<int32_t>(rows), found.empty() ? 0 : found[0].first_fields);
+  StoreHeader(base, static_cast<int32_t>(rows), counts.empty() ? 0 : counts[0].first_fields);
   return block.Release();
 }
 
