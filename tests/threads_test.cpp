@@ -1,5 +1,5 @@
-// Threads inside one call: search, the aggregates and the filter's where,
-// order by and select on random ragged tables give the same bytes for any
+// Threads inside one call: search, the aggregates, transpose and the
+// filter's where, order by and select on random ragged tables give the same bytes for any
 // thread count, the shared Shell sort moves words as the procedure does,
 // and the legacy exports share their work only when the host asks.
 #include <cstring>
@@ -277,6 +277,36 @@ TEST_F(ThreadsTest, OrderByGivesTheSameRowsForAnyThreadCount) {
                 << "sep " << static_cast<int>(sep) << " round " << round << " order " << order
                 << " threads " << n;
         }
+      }
+    }
+  }
+}
+
+Outcome Transpose(const std::string &table, char sep, int32_t threads, size_t room) {
+  std::vector<char> buf(table.size() + room, 0);
+  std::memcpy(buf.data(), table.data(), table.size());
+  const zav_options o = Options(sep, threads);
+  Outcome out{};
+  zav_result r{};
+  out.status = zav_transpose(buf.data(), table.size(), buf.size(), &o, &r);
+  out.text.assign(buf.data(), r.length);
+  out.stats.count = static_cast<int64_t>(r.needed);
+  return out;
+}
+
+TEST_F(ThreadsTest, TransposeGivesTheSameTableForAnyThreadCount) {
+  std::mt19937 rng(41);
+  for (const char sep : kSeparators) {
+    for (int round = 0; round < 8; ++round) {
+      // Ragged rows shift later cells; rows longer than the first reach
+      // past the last cell; a tail follows the last CR LF at times.
+      const std::string table = RandomTable(rng, sep, 50 + round * 97, 2 + round % 5 * 3);
+      for (const size_t room : {table.size() + 64, size_t{1}}) {
+        const Outcome one = Transpose(table, sep, 1, room);
+        for (const int32_t n : kThreadCounts)
+          ASSERT_TRUE(Same(one, Transpose(table, sep, n, room)))
+              << "sep " << static_cast<int>(sep) << " round " << round << " room " << room
+              << " threads " << n;
       }
     }
   }
