@@ -244,12 +244,13 @@ std::vector<Row> Rows() {
        },
        // The sort index and its growth steps come after the scratch block,
        // the copy kept to put the block back and the two clause parsers,
-       // and before the rewrite, the select list and the projection; they
-       // are reported twice, every other failure once, and the block is
-       // always put back.
+       // and before the select list and the projection (without a where
+       // stage the rows are rewritten from the copy, with no block of
+       // their own); they are reported twice, every other failure once, and
+       // the block is always put back.
        0, {},
        [](int n, int calls) -> std::optional<Step> {
-         if (n >= 5 && n <= calls - 3) return Step{0, kMem2, {}};
+         if (n >= 5 && n <= calls - 2) return Step{0, kMem2, {}};
          return std::nullopt;
        }},
       {"ZAVSEARCHSTRING_C grown", Grown(), 0, "",

@@ -273,7 +273,13 @@ int FilterStringCmp(const char *str1, const char *str2, int16_t aced, int16_t da
 }
 
 void FilterCopySortData(char *lpData, int32_t size,
-                        const std::vector<std::pair<int32_t, int32_t>> &rows) {
+                        const std::vector<std::pair<int32_t, int32_t>> &rows,
+                        const char *original) {
+  if (original != nullptr) {
+    const int64_t n = GatherInParts(lpData, original, rows, static_cast<size_t>(size));
+    std::memset(lpData + n, 0, static_cast<size_t>(size - n));
+    return;
+  }
   GlobalBlock work = GlobalBlock::Alloc(static_cast<uint32_t>(size));
   if (!work) {
     ErrMsg();
@@ -287,7 +293,7 @@ void FilterCopySortData(char *lpData, int32_t size,
 }
 
 void OrderByProc(char *lpData, int32_t size, const IndexView &lpIndex, int32_t col,
-                 int16_t aced, int16_t datatype) {
+                 int16_t aced, int16_t datatype, const char *original) {
   WaitCursor wait;
   const int32_t nb_row = lpIndex.NbRow(), nb_col = lpIndex.NbCol();
   if (col > nb_col) return;
@@ -323,7 +329,7 @@ void OrderByProc(char *lpData, int32_t size, const IndexView &lpIndex, int32_t c
           rows.emplace_back(r.start(), r.eol() + 2 - r.start());
       });
     }
-    FilterCopySortData(lpData, size, rows);
+    FilterCopySortData(lpData, size, rows, original);
   } catch (const std::bad_alloc &) {
     ErrMsg();
   }
