@@ -158,7 +158,10 @@ class Team {
 };
 
 constexpr int64_t kChainsInPlace = 64;  // chains per thread for the in-place passes
-constexpr int kDigitBitsMax = 11;
+// Radix digits of at most 8 bits, and at most 64 threads: the counts of a
+// radix pass (chains x threads x buckets) stay small.
+constexpr int kDigitBitsMax = 8;
+constexpr size_t kThreadsMax = 64;
 
 // One pass over the chain b[0, len) of a gathered class: its chains of
 // words `stride` apart, inserted or (`merge`) merged through `room`.
@@ -350,7 +353,7 @@ void ShellSortWords(uint64_t *a, int32_t n, bool strict, size_t parts) {
     SortAlone(a, n, strict);
     return;
   }
-  SortShared(a, n, strict, parts);
+  SortShared(a, n, strict, std::min(parts, kThreadsMax));
 }
 
 }  // namespace zav
