@@ -97,7 +97,7 @@ InvertResult InvertProc(char *lpData, int32_t size, const TableShape &shape,
   const unsigned char sep_byte = Separator();
   size_t parts = sep_byte == '\r' || sep_byte == '\n' || nb_col <= 0
                      ? 1
-                     : PartsFor(static_cast<size_t>(shape.end) * 4);
+                     : PartsFor(static_cast<size_t>(shape.end) * 2);
   while (parts > 1 && static_cast<int64_t>(parts) * nb_col * 8 > shape.end) --parts;
   std::vector<RowPart> cut;
   std::vector<int64_t> sums;  // part p, column c at p * nb_col + c
@@ -109,10 +109,17 @@ InvertResult InvertProc(char *lpData, int32_t size, const TableShape &shape,
 
   auto *place = reinterpret_cast<int64_t *>(columns.Lock());
   int64_t seen = 0;  // the cells that a field reaches
+  char *out = work.Lock();
   if (parts > 1) {
+    // The work block's fresh pages are made present here, each part its
+    // share: when the cells go in, every part writes into nearly every page.
+    const int64_t touch = std::min<int64_t>(size, shape.end + total);
     RunParts(parts, [&](size_t i) {
       int64_t *mine = sums.data() + i * static_cast<size_t>(nb_col);
       WalkPart(lpData, shape, cut[i], [&](int64_t, int64_t c, int32_t, int32_t len) { mine[c] += len; });
+      const int64_t a = touch * static_cast<int64_t>(i) / static_cast<int64_t>(parts);
+      const int64_t b = touch * static_cast<int64_t>(i + 1) / static_cast<int64_t>(parts);
+      std::memset(out + a, 0, static_cast<size_t>(b - a));
     });
     for (size_t i = 0; i < parts; ++i)
       for (int32_t c = 0; c < nb_col; ++c) place[c] += sums[i * static_cast<size_t>(nb_col) + c];
@@ -134,7 +141,6 @@ InvertResult InvertProc(char *lpData, int32_t size, const TableShape &shape,
     place[c] = start;
     start += row_length;
   }
-  char *out = work.Lock();
   const char sep = TAB[0];
   const auto end_cell = [&](char *p, int32_t r) {
     if (r == nb_row - 1) {
