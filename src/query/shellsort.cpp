@@ -18,8 +18,8 @@
 //     the same way, and the words are put back;
 //   fewer classes than threads: with strict keys a pass is a stable sort
 //     of each chain by key (see above: a stable order is unique), which the
-//     threads make together, chain by chain, as a stable radix sort of the
-//     key. A key of 0 compares equal to every key, which is no weak order:
+//     threads make together, each on its share of every chain, as a stable
+//     radix sort of the key. A key of 0 compares equal to every key, which is no weak order:
 //     without strict keys such a pass runs as it is, on one thread.
 // Every path moves the words as the one-thread sort does, so the result
 // never depends on the number of threads.
