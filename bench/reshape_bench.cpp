@@ -9,6 +9,7 @@
 
 #include "cellindex.h"
 #include "datablock.h"
+#include "zav.h"
 #include "zavlib.h"
 
 namespace {
@@ -122,3 +123,22 @@ void BM_Template(benchmark::State &state) {
 BENCHMARK(BM_Template)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// Transpose through the modern API with 1 to 8 threads (the block is the
+// 200 x 2000 matrix, then one of 2000 x 2000).
+void BM_TransposeThreads(benchmark::State &state) {
+  Host host(IntegerMatrix(static_cast<int>(state.range(1)), 2000), 2000 + 64);
+  zav_options o{};
+  o.threads = static_cast<int32_t>(state.range(0));
+  for (auto _ : state) {
+    zav_result r{};
+    benchmark::DoNotOptimize(zav_transpose(host.Fresh(), host.text.size(),
+                                           static_cast<size_t>(host.size()), &o, &r));
+  }
+  Done(state, host.text);
+}
+BENCHMARK(BM_TransposeThreads)
+    ->ArgsProduct({{1, 2, 4, 8}, {200, 2000}})
+    ->ArgNames({"threads", "rows"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);

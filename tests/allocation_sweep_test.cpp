@@ -211,7 +211,7 @@ std::vector<Row> Rows() {
        [](Host &h) {
          return ZAVTEMPLATE_C(h.data.data(), "(9)9", h.data.size(), 2, 2, 4, 3, "");
        },
-       0, {{1, {0, kMem2, {}}}}},  // the cell index: its builder and the template report it
+       0, {}},  // the work block alone: the cells are read in place
       {"ZAVCROSSTAB_C", kSales, 16, "",
        [](Host &h) {
          return Handle(h, ZAVCROSSTAB_C(h.data.data(), h.data.size(), 1, "", 2, "", 3, ""));
@@ -244,12 +244,13 @@ std::vector<Row> Rows() {
        },
        // The sort index and its growth steps come after the scratch block,
        // the copy kept to put the block back and the two clause parsers,
-       // and before the rewrite, the select list and the projection; they
-       // are reported twice, every other failure once, and the block is
-       // always put back.
+       // and before the select list and the projection (without a where
+       // stage the rows are rewritten from the copy, with no block of
+       // their own); they are reported twice, every other failure once, and
+       // the block is always put back.
        0, {},
        [](int n, int calls) -> std::optional<Step> {
-         if (n >= 5 && n <= calls - 3) return Step{0, kMem2, {}};
+         if (n >= 5 && n <= calls - 2) return Step{0, kMem2, {}};
          return std::nullopt;
        }},
       {"ZAVSEARCHSTRING_C grown", Grown(), 0, "",
@@ -257,11 +258,8 @@ std::vector<Row> Rows() {
        0, {}},
       {"ZAVTEMPLATE_C grown", Grown(), 0, "",
        [](Host &h) { return ZAVTEMPLATE_C(h.data.data(), "U9", h.data.size(), 1, 1, 20, 3, ""); },
-       // The cell index and each of its growth steps, then the work block.
-       0, {}, [](int n, int calls) -> std::optional<Step> {
-         if (n < calls) return Step{0, kMem2, {}};
-         return std::nullopt;
-       }},
+       // The work block alone, however large the table: no cell index.
+       0, {}},
       {"ZAVCROSSTAB_C grown", Grown(), 0, "",
        [](Host &h) {
          return Handle(h, ZAVCROSSTAB_C(h.data.data(), h.data.size(), 2, "", 3, "", 1, ""));

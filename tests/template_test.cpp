@@ -1,6 +1,11 @@
 // Template fill through its export.
+#include <cctype>
+#include <random>
 #include <string>
 
+#include "cellindex.h"
+#include "datablock.h"
+#include "template.h"
 #include "testutil.h"
 
 namespace zav {
@@ -97,6 +102,64 @@ TEST_F(TemplateTest, RebuildsTheBlock) {
   }
 }
 
+// The cells are read in place: on ragged tables (later cells shift, rows
+// longer than the first reach past the last cell, a last row that the end
+// repair closes) the result is what looking every cell up through the cell
+// index of the repaired block gives.
+TEST_F(TemplateTest, MatchesTheCellByCellLookups) {
+  std::mt19937 rng(19);
+  FilterInit("");
+  for (int i = 0; i < 300; ++i) {
+    const int rows = 1 + static_cast<int>(rng() % 10), cols = 1 + static_cast<int>(rng() % 8);
+    std::string table;
+    for (int r = 0; r < rows; ++r) {
+      const int n = r > 0 ? 1 + static_cast<int>(rng() % (cols + 3)) : cols;
+      for (int c = 0; c < n; ++c) {
+        if (c > 0) table += '\t';
+        for (int k = static_cast<int>(rng() % 4); k > 0; --k)
+          table += "aZ7-x"[rng() % 5];
+      }
+      table += "\r\n";
+    }
+    if (rng() % 3 == 0) table += "tail";
+    const int32_t sr = static_cast<int32_t>(rng() % 3), sc = static_cast<int32_t>(rng() % 3);
+    const int32_t er = sr == 0 ? 0 : sr + static_cast<int32_t>(rng() % 4);
+    const int32_t ec = sc == 0 ? 0 : sc + static_cast<int32_t>(rng() % 4);
+    const std::string repaired = table.size() >= 2 && table.compare(table.size() - 2, 2, "\r\n") == 0
+                                     ? table
+                                     : table + "\r\n";
+    std::string expected;
+    {
+      Index index(BuildFilterDataIndex(repaired.c_str()));
+      const IndexView v = index.view();
+      cell_info cell{};
+      for (int32_t r = 1; r <= v.NbRow(); ++r)
+        for (int32_t c = 1; c <= v.NbCol(); ++c) {
+          FilterGetCell(v, r, c, &cell);
+          std::string text =
+              repaired.substr(static_cast<size_t>(cell.offset), static_cast<size_t>(cell.size));
+          if (IsTemplate(c, r, sr, sc, er, ec)) {
+            // "U-9" on this alphabet: the first letter upper-cased, a
+            // dash, the first digit after it.
+            std::string f;
+            size_t at = 0;
+            while (at < text.size() && !std::isalpha(static_cast<unsigned char>(text[at]))) ++at;
+            if (at < text.size()) f += static_cast<char>(std::toupper(static_cast<unsigned char>(text[at++])));
+            f += '-';
+            while (at < text.size() && !std::isdigit(static_cast<unsigned char>(text[at]))) ++at;
+            if (at < text.size()) f += text[at];
+            text = f;
+          }
+          expected += text;
+          expected += c == v.NbCol() ? "\r\n" : "\t";
+        }
+    }
+    const Outcome o = Fill(table, "U-9", sr, sc, er, ec, expected.size() + 8);
+    ASSERT_EQ(o.result, 1) << table;
+    EXPECT_EQ(o.text, expected) << table << " " << sr << "," << sc << "," << er << "," << ec;
+  }
+}
+
 TEST_F(TemplateTest, ZeroesTheBufferAfterTheNewText) {
   GuardedBuffer buffer = GuardedBuffer::WithRoom(Block("abc{CR}{LF}"), 20);
   std::memset(buffer.data() + 6, 'j', static_cast<size_t>(buffer.size()) - 6);
@@ -147,9 +210,11 @@ TEST_F(TemplateTest, RefusesABadRange) {
 TEST_F(TemplateTest, NoMemory) {
   struct Failure {
     int allocation;
-    size_t messages;  // the index's memory error is shown once more
+    size_t messages;
   };
-  for (const Failure f : {Failure{1, 2}, Failure{2, 1}}) {
+  // The work block is the only allocation: the cells are read from the
+  // block itself, with no index.
+  for (const Failure f : {Failure{1, 1}}) {
     log_.clear();
     zav::testing::ResetCursorCalls();
     zav::testing::FailAllocation(f.allocation);

@@ -1,5 +1,6 @@
-// Threads inside one call: search, the aggregates and the filter's where and
-// select on random ragged tables give the same bytes for any thread count,
+// Threads inside one call: search, the aggregates, transpose and the
+// filter's where, order by and select on random ragged tables give the same bytes for any
+// thread count, the shared Shell sort moves words as the procedure does,
 // and the legacy exports share their work only when the host asks.
 #include <cstring>
 #include <random>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "testutil.h"
+#include "shellsort.h"
 #include "threads.h"
 #include "zav.h"
 #include "zavlib.h"
@@ -99,14 +101,14 @@ Outcome Stats(const std::string &table, char sep, int32_t threads, const zav_rec
 }
 
 Outcome Filter(const std::string &table, char sep, int32_t threads, const char *select,
-               const char *where, size_t room) {
+               const char *where, size_t room, const char *order = "") {
   std::vector<char> buf(table.size() + room, 0);
   std::memcpy(buf.data(), table.data(), table.size());
   const zav_options o = Options(sep, threads);
   Outcome out{};
   zav_result r{};
   out.status =
-      zav_filter(buf.data(), table.size(), buf.size(), select, "", where, &o, &out.count, &r);
+      zav_filter(buf.data(), table.size(), buf.size(), select, order, where, &o, &out.count, &r);
   out.text.assign(buf.data(), r.length);
   out.stats.count = static_cast<int64_t>(r.needed);
   return out;
@@ -207,6 +209,104 @@ TEST_F(ThreadsTest, WhereAndSelectKeepTheSameRowsForAnyThreadCount) {
                   << select << " room " << room << " threads " << n;
           }
         }
+      }
+    }
+  }
+}
+
+// The Shell sort of sort words as the procedure states it: every pass
+// inserts, moving a word one gap up while it sorts after the one to insert.
+void DirectShellSort(std::vector<uint64_t> &a) {
+  const auto after = [](uint64_t x, uint64_t y) {
+    return (x >> 32) > (y >> 32) && (y >> 32) != 0;
+  };
+  const int64_t n = static_cast<int64_t>(a.size());
+  for (int64_t gap = n / 2; gap > 0; gap /= 2)
+    for (int64_t j = gap; j < n; ++j) {
+      const uint64_t cell = a[static_cast<size_t>(j)];
+      int64_t i = j - gap;
+      for (; i >= 0 && after(a[static_cast<size_t>(i)], cell); i -= gap)
+        a[static_cast<size_t>(i + gap)] = a[static_cast<size_t>(i)];
+      a[static_cast<size_t>(i + gap)] = cell;
+    }
+}
+
+TEST_F(ThreadsTest, ShellSortOfWordsIsTheProcedureForAnyThreadCount) {
+  std::mt19937 rng(1222);
+  for (int round = 0; round < 160; ++round) {
+    // Sizes whose gaps halve exactly and sizes whose do not; long enough
+    // that every way of sharing a pass is taken.
+    int64_t n = 1 + static_cast<int64_t>(rng() % 6000);
+    if (round % 4 == 1) n = int64_t{1} << (1 + round % 13);
+    if (round % 4 == 2) n = 3 * (int64_t{1} << (round % 11)) + round % 3;
+    // Few distinct keys (many ties), many, and keys of 0 that compare
+    // equal to every key (not a weak order).
+    const uint32_t distinct = round % 3 == 0 ? 1 + rng() % 8 : round % 3 == 1 ? 1 + rng() % 100000 : 0xffffffffu;
+    const bool zeros = round % 5 >= 3;
+    std::vector<uint64_t> words(static_cast<size_t>(n));
+    bool strict = true;
+    for (int64_t k = 0; k < n; ++k) {
+      uint64_t key = 1 + rng() % distinct;
+      if (zeros && rng() % 6 == 0) key = 0;
+      strict = strict && key != 0;
+      words[static_cast<size_t>(k)] = key << 32 | static_cast<uint64_t>(k);
+    }
+    std::vector<uint64_t> expected = words;
+    DirectShellSort(expected);
+    for (const size_t parts : {size_t{1}, size_t{2}, size_t{3}, size_t{8}}) {
+      std::vector<uint64_t> got = words;
+      ShellSortWords(got.data(), static_cast<int32_t>(n), strict, parts);
+      ASSERT_EQ(got, expected) << "round " << round << " n " << n << " parts " << parts
+                               << " strict " << strict;
+    }
+  }
+}
+
+TEST_F(ThreadsTest, OrderByGivesTheSameRowsForAnyThreadCount) {
+  std::mt19937 rng(77);
+  const char *const orders[] = {"1", "2 desc", "3 integer", "1 desc integer", "2 float",
+                                "3 desc float", "2 numeric", "4"};
+  for (const char sep : kSeparators) {
+    for (int round = 0; round < 3; ++round) {
+      const std::string table = RandomTable(rng, sep, 1500 + round * 1111, 3 + round);
+      for (const char *order : orders) {
+        for (const char *select : {"", "3,1"}) {
+          const Outcome one = Filter(table, sep, 1, select, "", table.size() * 3 + 64, order);
+          for (const int32_t n : kThreadCounts)
+            ASSERT_TRUE(Same(one, Filter(table, sep, n, select, "", table.size() * 3 + 64, order)))
+                << "sep " << static_cast<int>(sep) << " round " << round << " order " << order
+                << " threads " << n;
+        }
+      }
+    }
+  }
+}
+
+Outcome Transpose(const std::string &table, char sep, int32_t threads, size_t room) {
+  std::vector<char> buf(table.size() + room, 0);
+  std::memcpy(buf.data(), table.data(), table.size());
+  const zav_options o = Options(sep, threads);
+  Outcome out{};
+  zav_result r{};
+  out.status = zav_transpose(buf.data(), table.size(), buf.size(), &o, &r);
+  out.text.assign(buf.data(), r.length);
+  out.stats.count = static_cast<int64_t>(r.needed);
+  return out;
+}
+
+TEST_F(ThreadsTest, TransposeGivesTheSameTableForAnyThreadCount) {
+  std::mt19937 rng(41);
+  for (const char sep : kSeparators) {
+    for (int round = 0; round < 8; ++round) {
+      // Ragged rows shift later cells; rows longer than the first reach
+      // past the last cell; a tail follows the last CR LF at times.
+      const std::string table = RandomTable(rng, sep, 50 + round * 97, 2 + round % 5 * 3);
+      for (const size_t room : {table.size() + 64, size_t{1}}) {
+        const Outcome one = Transpose(table, sep, 1, room);
+        for (const int32_t n : kThreadCounts)
+          ASSERT_TRUE(Same(one, Transpose(table, sep, n, room)))
+              << "sep " << static_cast<int>(sep) << " round " << round << " room " << room
+              << " threads " << n;
       }
     }
   }

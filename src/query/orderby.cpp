@@ -10,10 +10,11 @@
 // Keys: text keys are their first 400 bytes compared in byte order;
 // integer keys the atol of their first 250 bytes, float keys the atof of
 // them. An integer or float key of value 0 compares equal to every key.
-// Each key is converted once, before sorting: integer keys into their
-// value, text and float keys into their rank among the distinct keys (equal
-// keys, equal rank; a float key of value 0 ranks 0 and keeps the rule
-// above), so that the sort compares and moves 8-byte words.
+// Each key is converted once, before sorting, into its rank among the
+// distinct keys, from 1 (equal keys, equal rank; an integer or float key of
+// value 0 ranks 0 and keeps the rule above), packed with its record number
+// into one word, so that the sort (shellsort.h) compares and moves 8-byte
+// words.
 //
 // Rows that lack the key field have no record: they follow the sorted rows
 // in the order they had. The block is rewritten once, at the end.
@@ -26,7 +27,9 @@
 #include "frame.h"
 #include "hash.h"
 #include "number.h"
+#include "partcopy.h"
 #include "rowwalk.h"
+#include "shellsort.h"
 #include "sqlfilter.h"
 
 namespace zav {
@@ -39,71 +42,13 @@ struct TextKey {
   int32_t len;
   int32_t rec;
 };
-struct IntKey {
-  int32_t value;
-  int32_t rec;
-};
 
-// One pass of the procedure: every chain of elements `gap` apart is sorted
-// by insertion, moving greater elements one gap up.
-template <class T, class After>
-void InsertionPass(T *a, int32_t n, int32_t gap, After after) {
-  for (int32_t j = gap; j < n; ++j) {
-    const T cell = a[j];
-    int32_t i = j - gap;
-    while (i >= 0 && after(a[i], cell)) {
-      a[i + gap] = a[i];
-      i -= gap;
-    }
-    a[i + gap] = cell;
-  }
-}
-
-// The same pass when the previous gap was twice this one and `after` is a
-// strict weak order. Insertion with a strict comparison is stable, so a
-// pass leaves each chain sorted by key, equal keys in the order they stood.
-// Here each chain interleaves two chains of the previous pass, both sorted
-// already: merging them by key, and equal keys by their place in the
-// chain, gives that same order in one linear step.
-template <class T, class After>
-void MergePass(T *a, int32_t n, int32_t gap, After after, std::vector<T> &tmp) {
-  for (int32_t r = 0; r < gap; ++r) {
-    const int32_t len = (n - r + gap - 1) / gap;  // chain length
-    const int32_t na = (len + 1) / 2, nb = len / 2;
-    tmp.resize(static_cast<size_t>(len));
-    const int64_t step = 2 * static_cast<int64_t>(gap);
-    int32_t i = 0, j = 0, k = 0;
-    while (i < na && j < nb) {
-      const T x = a[r + i * step];
-      const T y = a[r + gap + j * step];
-      // x stands at chain place 2i, y at 2j + 1. Written without a branch:
-      // which side comes next is not predictable.
-      const bool take_y = static_cast<bool>(static_cast<int>(after(x, y)) |
-                                            (static_cast<int>(!after(y, x)) & static_cast<int>(i > j)));
-      tmp[static_cast<size_t>(k++)] = take_y ? y : x;
-      j += take_y;
-      i += !take_y;
-    }
-    while (i < na) tmp[static_cast<size_t>(k++)] = a[r + (i++) * step];
-    while (j < nb) tmp[static_cast<size_t>(k++)] = a[r + gap + (j++) * step];
-    for (int32_t m = 0; m < len; ++m) a[r + static_cast<int64_t>(m) * gap] = tmp[static_cast<size_t>(m)];
-  }
-}
-
-// Shell sort with the gaps n/2, n/4, ... 1. `strict` says that `after` is a
-// strict weak order (no key that compares equal to every key), which lets a
-// pass that follows a gap of exactly twice its own merge instead of insert.
-template <class T, class After>
-void ShellSort(T *a, int32_t n, After after, bool strict = false) {
-  std::vector<T> tmp;
-  int32_t previous = 0;
-  for (int32_t gap = n / 2; gap > 0; gap /= 2) {
-    if (strict && previous == 2 * gap)
-      MergePass(a, n, gap, after, tmp);
-    else
-      InsertionPass(a, n, gap, after);
-    previous = gap;
-  }
+// The record numbers (from 0) of sorted sort words.
+std::vector<int32_t> RecordsOf(const std::vector<uint64_t> &packed) {
+  std::vector<int32_t> order(packed.size());
+  for (size_t k = 0; k < packed.size(); ++k)
+    order[k] = static_cast<int32_t>(packed[k] & 0xffffffffu);
+  return order;
 }
 
 uint64_t Prefix(const unsigned char *p, int32_t len) {
@@ -153,12 +98,45 @@ void RadixSort(std::vector<uint64_t> &keys, std::vector<uint32_t> &recs) {
   }
 }
 
-template <class Key>
-std::vector<int32_t> RecordsOf(const std::vector<Key> &keys) {
-  std::vector<int32_t> order(keys.size());
-  for (size_t k = 0; k < keys.size(); ++k) order[k] = keys[k].rec;
-  return order;
-}
+// The distinct texts met so far, numbered from 0 in the order first met
+// (a hash table of open addressing over their numbers).
+class DistinctTexts {
+ public:
+  uint32_t Number(const TextKey &t) {
+    size_t i = Hash(t) & mask_;
+    for (;; i = (i + 1) & mask_) {
+      const int32_t slot = slots_[i];
+      if (slot < 0) break;
+      if (CompareText(keys_[static_cast<size_t>(slot)], t) == 0) return static_cast<uint32_t>(slot);
+    }
+    if ((keys_.size() + 1) * 2 > slots_.size()) {
+      Grow();
+      i = Hash(t) & mask_;
+      while (slots_[i] >= 0) i = (i + 1) & mask_;
+    }
+    const auto d = static_cast<int32_t>(keys_.size());
+    slots_[i] = d;
+    keys_.push_back(t);
+    return static_cast<uint32_t>(d);
+  }
+  const std::vector<TextKey> &keys() const { return keys_; }
+
+ private:
+  static size_t Hash(const TextKey &t) { return HashBytes(t.text, t.len); }
+  void Grow() {
+    slots_.assign(slots_.size() * 2, -1);
+    mask_ = slots_.size() - 1;
+    for (size_t d = 0; d < keys_.size(); ++d) {
+      size_t i = Hash(keys_[d]) & mask_;
+      while (slots_[i] >= 0) i = (i + 1) & mask_;
+      slots_[i] = static_cast<int32_t>(d);
+    }
+  }
+
+  std::vector<TextKey> keys_;          // the first key of each distinct text
+  std::vector<int32_t> slots_ = std::vector<int32_t>(64, -1);
+  size_t mask_ = 63;
+};
 
 // The record numbers (from 0) in sorted order.
 std::vector<int32_t> SortRecords(const char *lpData, const IndexView &lpIndex, int32_t n,
@@ -168,28 +146,10 @@ std::vector<int32_t> SortRecords(const char *lpData, const IndexView &lpIndex, i
     *len = r->size < cut ? r->size : cut;
     return lpData + r->offset;
   };
-  if (datatype == 2) {
-    std::vector<IntKey> ints(static_cast<size_t>(n));
-    for (int32_t k = 0; k < n; ++k) {
-      int32_t len;
-      const char *p = key_text(k, kNumberKeyCut, &len);
-      ints[static_cast<size_t>(k)] = {ParseLong(p, p + len), k};
-    }
-    bool strict = true;
-    for (const IntKey &k : ints) strict = strict && k.value != 0;
-    if (ascending)
-      ShellSort(ints.data(), n, [](const IntKey &a, const IntKey &b) {
-        return a.value > b.value && a.value != 0 && b.value != 0;
-      }, strict);
-    else
-      ShellSort(ints.data(), n, [](const IntKey &a, const IntKey &b) {
-        return b.value > a.value && a.value != 0 && b.value != 0;
-      }, strict);
-    return RecordsOf(ints);
-  }
-  if (datatype == 3) {
-    // Float keys become their rank among the distinct nonzero values (0 for
-    // a key of value 0), packed with the record number into one word.
+  if (datatype == 2 || datatype == 3) {
+    // Numeric keys become their rank among the distinct nonzero values (0
+    // for a key of value 0, which keeps the rule above), packed with the
+    // record number into one sort word.
     std::vector<uint64_t> packed(static_cast<size_t>(n));
     std::vector<uint64_t> order_bits;  // nonzero values as ordered bits
     std::vector<uint32_t> holders;     // and their records
@@ -198,12 +158,19 @@ std::vector<int32_t> SortRecords(const char *lpData, const IndexView &lpIndex, i
     for (int32_t k = 0; k < n; ++k) {
       int32_t len;
       const char *p = key_text(k, kNumberKeyCut, &len);
-      const double v = ParseNumber(p, p + len);
       packed[static_cast<size_t>(k)] = static_cast<uint32_t>(k);
-      if (v == 0) continue;
       uint64_t bits;
-      std::memcpy(&bits, &v, 8);
-      order_bits.push_back(bits >> 63 ? ~bits : bits | (uint64_t{1} << 63));
+      if (datatype == 2) {
+        const int32_t v = ParseLong(p, p + len);
+        if (v == 0) continue;
+        bits = static_cast<uint32_t>(v) ^ 0x80000000u;
+      } else {
+        const double v = ParseNumber(p, p + len);
+        if (v == 0) continue;
+        std::memcpy(&bits, &v, 8);
+        bits = bits >> 63 ? ~bits : bits | (uint64_t{1} << 63);
+      }
+      order_bits.push_back(bits);
       holders.push_back(static_cast<uint32_t>(k));
     }
     RadixSort(order_bits, holders);
@@ -216,13 +183,8 @@ std::vector<int32_t> SortRecords(const char *lpData, const IndexView &lpIndex, i
       const uint64_t r = ascending ? rank : distinct + 1 - rank;
       packed[holders[i]] |= r << 32;
     }
-    ShellSort(packed.data(), n, [](uint64_t a, uint64_t b) {
-      return (a >> 32) > (b >> 32) && (b >> 32) != 0;
-    }, order_bits.size() == static_cast<size_t>(n));
-    std::vector<int32_t> order(static_cast<size_t>(n));
-    for (int32_t k = 0; k < n; ++k)
-      order[static_cast<size_t>(k)] = static_cast<int32_t>(packed[static_cast<size_t>(k)] & 0xffffffffu);
-    return order;
+    ShellSortWords(packed.data(), n, m == static_cast<size_t>(n), SortParts(n));
+    return RecordsOf(packed);
   }
   if (datatype != 1) {  // any other type compares every key equal
     std::vector<int32_t> order(static_cast<size_t>(n));
@@ -231,8 +193,9 @@ std::vector<int32_t> SortRecords(const char *lpData, const IndexView &lpIndex, i
   }
   // Text keys become their rank among the distinct keys (equal texts, equal
   // rank), packed with the record number into one word: the sort then
-  // compares and moves 8 bytes. The word holds the key's number among the
-  // distinct keys first, its rank once the distinct keys are sorted.
+  // compares and moves 8 bytes. Each part of the records numbers its own
+  // distinct keys (the word holds that number first), the parts' keys are
+  // then numbered together and sorted, and each word gets its key's rank.
   auto key_of = [&](int32_t k) {
     int32_t len;
     const auto *p = reinterpret_cast<const unsigned char *>(key_text(k, kCellCut, &len));
@@ -240,42 +203,28 @@ std::vector<int32_t> SortRecords(const char *lpData, const IndexView &lpIndex, i
   };
   std::vector<uint64_t> packed(static_cast<size_t>(n));
   {
-    std::vector<TextKey> distinct;  // the first key of each distinct text
-    std::vector<int32_t> slots(64, -1);
-    size_t mask = slots.size() - 1;
-    auto hash = [](const TextKey &t) { return HashBytes(t.text, t.len); };
-    auto grow = [&] {
-      slots.assign(slots.size() * 2, -1);
-      mask = slots.size() - 1;
-      for (size_t d = 0; d < distinct.size(); ++d) {
-        size_t i = hash(distinct[d]) & mask;
-        while (slots[i] >= 0) i = (i + 1) & mask;
-        slots[i] = static_cast<int32_t>(d);
+    const size_t parts = SortParts(n);
+    const auto first = [&](size_t i) { return static_cast<int32_t>(static_cast<int64_t>(n) * static_cast<int64_t>(i) / static_cast<int64_t>(parts)); };
+    std::vector<DistinctTexts> local(parts);
+    std::vector<char> failed(parts, 0);
+    RunParts(parts, [&](size_t i) {
+      try {
+        for (int32_t k = first(i); k < first(i + 1); ++k)
+          packed[static_cast<size_t>(k)] = static_cast<uint64_t>(local[i].Number(key_of(k))) << 32 |
+                                           static_cast<uint32_t>(k);
+      } catch (const std::bad_alloc &) {
+        failed[i] = 1;
       }
-    };
-    for (int32_t k = 0; k < n; ++k) {
-      const TextKey t = key_of(k);
-      size_t i = hash(t) & mask;
-      uint64_t d;
-      for (;; i = (i + 1) & mask) {
-        if (slots[i] < 0) {
-          if ((distinct.size() + 1) * 2 > slots.size()) {
-            grow();
-            i = hash(t) & mask;
-            while (slots[i] >= 0) i = (i + 1) & mask;
-          }
-          d = distinct.size();
-          slots[i] = static_cast<int32_t>(d);
-          distinct.push_back(t);
-          break;
-        }
-        if (CompareText(distinct[static_cast<size_t>(slots[i])], t) == 0) {
-          d = static_cast<uint64_t>(slots[i]);
-          break;
-        }
-      }
-      packed[static_cast<size_t>(k)] = d << 32 | static_cast<uint32_t>(k);
+    });
+    for (const char f : failed)
+      if (f != 0) throw std::bad_alloc();
+    DistinctTexts all;
+    std::vector<std::vector<uint32_t>> global(parts);
+    for (size_t i = 0; i < parts; ++i) {
+      global[i].reserve(local[i].keys().size());
+      for (const TextKey &t : local[i].keys()) global[i].push_back(all.Number(t));
     }
+    const std::vector<TextKey> &distinct = all.keys();
     std::vector<uint32_t> by_key(distinct.size());
     for (size_t d = 0; d < by_key.size(); ++d) by_key[d] = static_cast<uint32_t>(d);
     std::sort(by_key.begin(), by_key.end(), [&](uint32_t x, uint32_t y) {
@@ -283,16 +232,17 @@ std::vector<int32_t> SortRecords(const char *lpData, const IndexView &lpIndex, i
     });
     std::vector<uint32_t> rank(by_key.size());
     for (size_t r = 0; r < by_key.size(); ++r)
-      rank[by_key[r]] = static_cast<uint32_t>(ascending ? r : by_key.size() - 1 - r);
-    for (uint64_t &w : packed)
-      w = static_cast<uint64_t>(rank[w >> 32]) << 32 | (w & 0xffffffffu);
+      rank[by_key[r]] = static_cast<uint32_t>(ascending ? r + 1 : by_key.size() - r);
+    RunParts(parts, [&](size_t i) {
+      const std::vector<uint32_t> &to = global[i];
+      for (int32_t k = first(i); k < first(i + 1); ++k) {
+        uint64_t &w = packed[static_cast<size_t>(k)];
+        w = static_cast<uint64_t>(rank[to[w >> 32]]) << 32 | (w & 0xffffffffu);
+      }
+    });
   }
-  ShellSort(packed.data(), n, [](uint64_t a, uint64_t b) { return (a >> 32) > (b >> 32); },
-            true);
-  std::vector<int32_t> order(static_cast<size_t>(n));
-  for (int32_t k = 0; k < n; ++k)
-    order[static_cast<size_t>(k)] = static_cast<int32_t>(packed[static_cast<size_t>(k)] & 0xffffffffu);
-  return order;
+  ShellSortWords(packed.data(), n, true, SortParts(n));
+  return RecordsOf(packed);
 }
 
 }  // namespace
@@ -323,25 +273,27 @@ int FilterStringCmp(const char *str1, const char *str2, int16_t aced, int16_t da
 }
 
 void FilterCopySortData(char *lpData, int32_t size,
-                        const std::vector<std::pair<int32_t, int32_t>> &rows) {
+                        const std::vector<std::pair<int32_t, int32_t>> &rows,
+                        const char *original) {
+  if (original != nullptr) {
+    const int64_t n = GatherInParts(lpData, original, rows, static_cast<size_t>(size));
+    std::memset(lpData + n, 0, static_cast<size_t>(size - n));
+    return;
+  }
   GlobalBlock work = GlobalBlock::Alloc(static_cast<uint32_t>(size));
   if (!work) {
     ErrMsg();
     return;
   }
   char *out = work.Lock();
-  int64_t n = 0;
-  for (const auto &[offset, length] : rows) {
-    std::memcpy(out + n, lpData + offset, static_cast<size_t>(length));
-    n += length;
-  }
+  const int64_t n = GatherInParts(out, lpData, rows, static_cast<size_t>(size));
   // The rows, then zero bytes up to size (the work block's own zeros).
-  std::memcpy(lpData, out, static_cast<size_t>(n));
+  CopyInParts(lpData, out, static_cast<size_t>(n));
   std::memset(lpData + n, 0, static_cast<size_t>(size - n));
 }
 
 void OrderByProc(char *lpData, int32_t size, const IndexView &lpIndex, int32_t col,
-                 int16_t aced, int16_t datatype) {
+                 int16_t aced, int16_t datatype, const char *original) {
   WaitCursor wait;
   const int32_t nb_row = lpIndex.NbRow(), nb_col = lpIndex.NbCol();
   if (col > nb_col) return;
@@ -355,12 +307,15 @@ void OrderByProc(char *lpData, int32_t size, const IndexView &lpIndex, int32_t c
   }
   try {
     const std::vector<int32_t> order = SortRecords(lpData, lpIndex, n, aced == 1, datatype);
-    std::vector<std::pair<int32_t, int32_t>> rows;
+    std::vector<std::pair<int32_t, int32_t>> rows(order.size());
     rows.reserve(static_cast<size_t>(nb_row));
-    for (const int32_t k : order) {
-      const cell_info *r = GetOneSortLineSize(lpIndex, k + 1);
-      rows.emplace_back(r->LineOffset, r->LineSize);
-    }
+    const size_t parts = SortParts(n);
+    RunParts(parts, [&](size_t i) {
+      for (size_t k = order.size() * i / parts; k < order.size() * (i + 1) / parts; ++k) {
+        const cell_info *r = GetOneSortLineSize(lpIndex, order[k] + 1);
+        rows[k] = {r->LineOffset, r->LineSize};
+      }
+    });
     if (n < nb_row) {
       std::vector<bool> has_key(static_cast<size_t>(nb_row) + 1);
       for (int32_t k = 0; k < n; ++k) {
@@ -374,7 +329,7 @@ void OrderByProc(char *lpData, int32_t size, const IndexView &lpIndex, int32_t c
           rows.emplace_back(r.start(), r.eol() + 2 - r.start());
       });
     }
-    FilterCopySortData(lpData, size, rows);
+    FilterCopySortData(lpData, size, rows, original);
   } catch (const std::bad_alloc &) {
     ErrMsg();
   }

@@ -34,6 +34,7 @@
 #include "datablock.h"
 #include "frame.h"
 #include "number.h"
+#include "partcopy.h"
 #include "report.h"
 
 namespace zav {
@@ -278,11 +279,11 @@ int32_t ZavSqlFilter_C(char *lpData, int32_t size, const char *Select, char *Ord
     ErrMsg();
     return 0;
   }
-  std::memcpy(backup_block.Lock(), lpData, static_cast<size_t>(text_length) + 1);
+  CopyInParts(backup_block.Lock(), lpData, static_cast<size_t>(text_length) + 1);
   const int64_t memory_errors = MemoryErrors();
   const auto failed = [&] {
     if (MemoryErrors() == memory_errors) return false;
-    std::memcpy(lpData, backup_block.data(), static_cast<size_t>(text_length) + 1);
+    CopyInParts(lpData, backup_block.data(), static_cast<size_t>(text_length) + 1);
     return true;
   };
 
@@ -291,7 +292,8 @@ int32_t ZavSqlFilter_C(char *lpData, int32_t size, const char *Select, char *Ord
   bool checked = false;
   int32_t Col = 0;
   char Op[30] = {0};
-  if (ParseWhereClause(Columns, Where, &Col, Op, scratch) != 0) {
+  const bool where_stage = ParseWhereClause(Columns, Where, &Col, Op, scratch) != 0;
+  if (where_stage) {
     const StageResult r = ProcessWhere(lpData, size, Col, Op, scratch, planned);
     if (r == StageResult::kNoFit) {
       NoFitMsg();
@@ -323,7 +325,10 @@ int32_t ZavSqlFilter_C(char *lpData, int32_t size, const char *Select, char *Ord
       failed();
       return 0;
     }
-    OrderByProc(lpData, size, index.view(), Col, aced, datatype);
+    // Without a where stage the copy kept to put the block back is the
+    // block's text: the rows are read from it.
+    OrderByProc(lpData, size, index.view(), Col, aced, datatype,
+                where_stage ? nullptr : backup_block.data());
     if (failed()) return 0;
   }
 

@@ -80,14 +80,17 @@ StageResult ProcessWhere(char *lpData, int32_t size, int32_t Col, const char *Op
 // Sorts the rows by the key column of the locked sort index and rewrites
 // the block; rows without the key field follow the sorted ones in their
 // order.
+// `original`, when not null, holds a copy of the block's text: the rows are
+// then read from it straight into the block, with no work block.
 void OrderByProc(char *lpData, int32_t size, const IndexView &lpIndex, int32_t col,
-                 int16_t aced, int16_t datatype);
+                 int16_t aced, int16_t datatype, const char *original = nullptr);
 // Positive when the key str1 sorts after str2 in the requested direction.
 int FilterStringCmp(const char *str1, const char *str2, int16_t aced, int16_t datatype);
 // Rewrites the rows of the block in the order of `rows` (row extents as
 // (offset, length)); the bytes after the text up to size become zero.
 void FilterCopySortData(char *lpData, int32_t size,
-                        const std::vector<std::pair<int32_t, int32_t>> &rows);
+                        const std::vector<std::pair<int32_t, int32_t>> &rows,
+                        const char *original = nullptr);
 
 // ---- select ------------------------------------------------------------------
 

@@ -16,12 +16,16 @@
 // characters left when the template ends are dropped; when the cell ends
 // first, the rest of the template writes its literals and skips its
 // placeholders.
+//
+// The block is read once in text order, the cells addressed as the cell
+// index addresses them (cellwalk.h), with no index of its own.
 #include "template.h"
 
 #include <array>
 #include <cstring>
 
 #include "block.h"
+#include "cellwalk.h"
 #include "datablock.h"
 #include "frame.h"
 
@@ -146,9 +150,8 @@ void FormatTemplateCell(const char *lpTemp, int32_t temp_len, const char *cell,
   }
 }
 
-int32_t SetTemplate(const IndexView &lpIndex, char *lpData, const char *lpTemp,
-                    int32_t size, int32_t StartRow, int32_t StartCol,
-                    int32_t EndRow, int32_t EndCol) {
+int32_t SetTemplate(const TableShape &shape, char *lpData, const char *lpTemp, int32_t size,
+                    int32_t StartRow, int32_t StartCol, int32_t EndRow, int32_t EndCol) {
   GlobalBlock work = GlobalBlock::Alloc(static_cast<uint32_t>(size));
   if (!work) {
     ErrMsg();
@@ -156,9 +159,9 @@ int32_t SetTemplate(const IndexView &lpIndex, char *lpData, const char *lpTemp,
   }
   WaitCursor wait;
   const int32_t temp_len = lstrlen(lpTemp);
-  const int32_t nb_row = lpIndex.NbRow(), nb_col = lpIndex.NbCol();
+  const int32_t nb_row = shape.rows, nb_col = shape.cols;
   const int32_t length = static_cast<int32_t>(std::strlen(lpData));
-  const int32_t rows_end = RowsLength(lpData, length);
+  const int32_t rows_end = shape.end;
   // Each row has NbCol - 1 separators and a CR LF, whatever its cells.
   if (static_cast<int64_t>(nb_row) * (nb_col + 1) + (length - rows_end) > size - 1) {
     NoFitMsg();
@@ -166,22 +169,24 @@ int32_t SetTemplate(const IndexView &lpIndex, char *lpData, const char *lpTemp,
   }
   TextOut out(work.Lock(), size - 1);
   const char sep = TAB[0];
-  for (int32_t r = 1; r <= nb_row && out.ok(); ++r) {
-    const int64_t base = static_cast<int64_t>(r - 1) * nb_col;
-    for (int32_t c = 1; c <= nb_col; ++c) {
-      const cell_info *rec = lpIndex.Record(base + c - 1);
-      const char *text = rec != nullptr ? lpData + rec->offset : lpData;
-      const int32_t text_len = rec != nullptr ? rec->size : 0;
-      if (IsTemplate(c, r, StartRow, StartCol, EndRow, EndCol))
-        FormatTemplateCell(lpTemp, temp_len, text, text_len, out);
-      else
-        out.Put(text, text_len);
-      if (c == nb_col)
-        out.Put(CR, 2);
-      else
-        out.Put(sep);
-    }
-  }
+  const auto put_cell = [&](int64_t r, int64_t c, const char *text, int32_t text_len) {
+    if (!out.ok()) return;
+    if (IsTemplate(static_cast<int32_t>(c + 1), static_cast<int32_t>(r + 1), StartRow, StartCol,
+                   EndRow, EndCol))
+      FormatTemplateCell(lpTemp, temp_len, text, text_len, out);
+    else
+      out.Put(text, text_len);
+    if (c + 1 == nb_col)
+      out.Put(CR, 2);
+    else
+      out.Put(sep);
+  };
+  // The cells in reading order, then the empty ones past the last field.
+  const int64_t seen = WalkCells(lpData, shape, [&](int64_t r, int64_t c, int32_t at, int32_t len) {
+    put_cell(r, c, lpData + at, len);
+  });
+  for (int64_t k = seen, cells = static_cast<int64_t>(nb_row) * nb_col; k < cells && out.ok(); ++k)
+    put_cell(k / nb_col, k % nb_col, lpData, 0);
   out.Put(lpData + rows_end, length - rows_end);
   if (!out.ok()) {
     NoFitMsg();
@@ -202,13 +207,8 @@ int32_t ZavTemplate_C(char *lpData, const char *lpTemp, int32_t size,
     NoFitMsg();
     return 0;
   }
-  Index index(BuildFilterDataIndex(lpData));
-  if (!index) {
-    ErrMsg();
-    return 0;
-  }
-  return SetTemplate(index.view(), lpData, lpTemp == nullptr ? "" : lpTemp, size,
-                     StartRow, StartCol, EndRow, EndCol);
+  return SetTemplate(ShapeOf(lpData), lpData, lpTemp == nullptr ? "" : lpTemp, size, StartRow,
+                     StartCol, EndRow, EndCol);
 }
 
 }  // namespace zav

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "cellindex.h"
+#include "datablock.h"
 #include "testing.h"
 #include "zavlib.h"
 
@@ -203,10 +205,11 @@ TEST_F(BigBlock, CrossTab) {
 
 // 70 million one-byte cells: their index records would take more than
 // 2^31 bytes, beyond the largest index block. The builder stops at that
-// limit and reports the memory error; nothing is left allocated and the
-// block keeps its text. Needs no more than a few GiB, but runs here with
-// the other large cases. (The filter's sort index and the charts' cell
-// index stop at the same limit through the same builder.)
+// limit and reports the memory error, and nothing is left allocated. Needs
+// no more than a few GiB, but runs here with the other large cases. (The
+// filter's sort index and the charts' cell index stop at the same limit
+// through the same builder.) The template fill, which reads the cells in
+// place with no index, still rewrites such a block.
 TEST_F(BigBlock, CellIndexPastTwoGiBOfRecords) {
   std::string row;
   for (int c = 0; c < 999; ++c) row += "a\t";
@@ -216,12 +219,17 @@ TEST_F(BigBlock, CellIndexPastTwoGiBOfRecords) {
   buffer_.reserve(row.size() * kRows + 1);
   for (int r = 0; r < kRows; ++r) buffer_.insert(buffer_.end(), row.begin(), row.end());
   buffer_.push_back(0);
-  const std::string before(buffer_.data(), buffer_.size());
-  // The template fill indexes the whole block; the builder and the fill
-  // each report the memory error.
-  EXPECT_EQ(ZAVTEMPLATE_C(data(), "U", size(), 1, 1, 2, 2, ""), 0);
-  EXPECT_EQ(messages_, 2);
-  EXPECT_TRUE(std::memcmp(before.data(), data(), before.size()) == 0);
+  std::string expected(buffer_.data(), buffer_.size());
+  zav::FilterInit("");
+  {
+    zav::Index index(zav::BuildFilterDataIndex(data()));
+    EXPECT_FALSE(index);
+  }
+  EXPECT_EQ(messages_, 1);
+  EXPECT_EQ(ZAVTEMPLATE_C(data(), "U", size(), 1, 1, 2, 2, ""), 1);
+  EXPECT_EQ(messages_, 1);
+  for (const size_t at : {size_t{0}, size_t{2}, row.size(), row.size() + 2}) expected[at] = 'A';
+  EXPECT_TRUE(std::memcmp(expected.data(), data(), expected.size()) == 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // zav crosstab: a cross table of the records of a table.
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -217,16 +218,19 @@ int CrossTab(Args &args) {
   WarnIfRagged(table.text, SeparatorByte(sep));
   TakeHeader(table.text, header);
   const zav_options o = OptionsFor(sep);
-  // The title line is at most as long as the table.
-  std::string title_line(table.text.size() + titles.size() + 8, '\0');
+  // The title line is at most as long as the table. Its buffer is left
+  // uninitialised, so that only the bytes written take memory; the body
+  // gets a little room, and more when the library asks for it.
+  const size_t title_capacity = table.text.size() + titles.size() + 8;
+  const std::unique_ptr<char[]> title_buffer(new char[title_capacity]);
   size_t title_length = 0;
-  const size_t room = table.text.size() + 4096;
+  const size_t room = table.text.size() / 8 + 4096;
   const std::string out = RunTable(
       std::move(table.text), room, [&](char *t, size_t length, size_t capacity, zav_result *r) {
         return zav_crosstab(t, length, capacity, row, rows.c_str(), title, titles.c_str(), value,
-                            &o, title_line.data(), title_line.size(), &title_length, r);
+                            &o, title_buffer.get(), title_capacity, &title_length, r);
       });
-  title_line.resize(title_length);
+  std::string title_line(title_buffer.get(), title_length);
   // The line is handed over without leading spaces, as a fetched result.
   title_line.erase(0, title_line.find_first_not_of(' ') == std::string::npos
                           ? title_line.size()

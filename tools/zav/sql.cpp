@@ -1,9 +1,12 @@
 // zav sql: the SQL-like filter (where, order by, select, distinct) on a file.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -158,27 +161,82 @@ void CheckSelect(const std::string &select) {
   }
 }
 
-// A numeric key of value 0, empty or no number compares equal to every key
-// and keeps its place: worth a warning.
-void WarnZeroKeys(const std::string &text, char sep, int32_t col) {
+// True when strtod would read the cell as a nonzero number, for the cells
+// that show it at a glance: up to 20 bytes of an optional sign, digits with
+// at most one point, one of them not 0 (no exponent, no underflow). Any
+// other cell is for strtod to read.
+bool PlainNonzero(const char *p, size_t n) {
+  if (n == 0 || n > 20) return false;
+  size_t i = p[0] == '-' || p[0] == '+' ? 1 : 0;
+  bool point = false, nonzero = false, digit = false;
+  for (; i < n; ++i) {
+    const char c = p[i];
+    if (c >= '0' && c <= '9') {
+      digit = true;
+      nonzero = nonzero || c != '0';
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return digit && nonzero;
+}
+
+// The keys of column `col` in the rows of text[begin, end) (whole rows)
+// that read as 0, empty or no number.
+size_t CountZeroKeys(const std::string &text, size_t begin, size_t size, char sep, int32_t col) {
   size_t zero = 0;
-  for (size_t row = 0; row < text.size();) {
+  const char *const base = text.data();
+  for (size_t row = begin; row < size;) {
     size_t end = text.find("\r\n", row);
-    if (end == std::string::npos) end = text.size();
+    if (end == std::string::npos || end >= size) end = size;
     size_t at = row;
     for (int32_t c = 1; c < col && at < end; ++c) {
-      const size_t next = text.find(sep, at);
-      at = next == std::string::npos || next >= end ? end + 1 : next + 1;
+      const void *next = std::memchr(base + at, sep, end - at);
+      at = next == nullptr ? end + 1 : static_cast<size_t>(static_cast<const char *>(next) - base) + 1;
     }
     if (at <= end) {
-      const size_t stop = std::min(text.find(sep, at), end);
-      const std::string cell = text.substr(at, stop - at);
-      char *rest = nullptr;
-      const double v = std::strtod(cell.c_str(), &rest);
-      if (rest == cell.c_str() || v == 0.0) ++zero;
+      const void *stop_at = std::memchr(base + at, sep, end - at);
+      const size_t stop =
+          stop_at == nullptr ? end : static_cast<size_t>(static_cast<const char *>(stop_at) - base);
+      if (!PlainNonzero(base + at, stop - at)) {
+        const std::string cell = text.substr(at, stop - at);
+        char *rest = nullptr;
+        const double v = std::strtod(cell.c_str(), &rest);
+        if (rest == cell.c_str() || v == 0.0) ++zero;
+      }
     }
     row = end + 2;
   }
+  return zero;
+}
+
+// A numeric key of value 0, empty or no number compares equal to every key
+// and keeps its place: worth a warning. The rows are counted in parts side
+// by side, each part ending after a CR LF.
+void WarnZeroKeys(const std::string &text, char sep, int32_t col, int32_t threads) {
+  const size_t parts = std::max<size_t>(1, std::min<size_t>(static_cast<size_t>(threads), text.size() >> 20));
+  std::vector<size_t> cut{0};
+  for (size_t i = 1; i < parts; ++i) {
+    const size_t eol = text.find("\r\n", std::max(cut.back(), text.size() / parts * i));
+    if (eol == std::string::npos) break;
+    cut.push_back(eol + 2);
+  }
+  cut.push_back(text.size());
+  std::vector<size_t> counts(cut.size() - 1, 0);
+  std::vector<std::thread> workers;
+  for (size_t i = 1; i < counts.size(); ++i) {
+    try {
+      workers.emplace_back([&, i] { counts[i] = CountZeroKeys(text, cut[i], cut[i + 1], sep, col); });
+    } catch (const std::system_error &) {
+      counts[i] = CountZeroKeys(text, cut[i], cut[i + 1], sep, col);
+    }
+  }
+  counts[0] = CountZeroKeys(text, cut[0], cut[1], sep, col);
+  for (std::thread &t : workers) t.join();
+  size_t zero = 0;
+  for (const size_t n : counts) zero += n;
   if (zero > 0)
     std::fprintf(stderr,
                  "zav: warning: %zu key%s of column %d %s 0, empty or not a number: such keys "
@@ -284,7 +342,7 @@ int Sql(Args &args) {
   Table table = ReadTable(file);
   WarnIfRagged(table.text, SeparatorByte(sep));
   std::string head = TakeHeader(table.text, header);
-  if (numeric) WarnZeroKeys(table.text, SeparatorByte(sep), key);
+  if (numeric) WarnZeroKeys(table.text, SeparatorByte(sep), key, threads);
 
   const zav_options o = OptionsFor(sep, threads);
   auto filter = [&](std::string &&text, const char *where_text, const char *order_text) {
