@@ -46,7 +46,7 @@ int CrossTab(Args &args) {
   const std::string sep = args.Separator();
   const std::vector<std::string> files = args.Positionals();
   if (files.size() > 1) throw UsageError{"more than one FILE"};
-  Table table = ReadTable(files.empty() ? "" : files[0]);
+  Table table = ReadTable(files.empty() ? "" : files[0], Access::kRead);
   WarnIfRagged(table.text, SeparatorByte(sep));
   TakeHeader(table.text, header);
   const zav_options o = OptionsFor(sep);
@@ -54,7 +54,7 @@ int CrossTab(Args &args) {
   std::string title_line(table.text.size() + titles.size() + 8, '\0');
   size_t title_length = 0;
   const size_t room = table.text.size() + 4096;
-  const std::string out = RunTable(
+  const Text out = RunTable(
       std::move(table.text), room, [&](char *t, size_t length, size_t capacity, zav_result *r) {
         return zav_crosstab(t, length, capacity, row, rows.c_str(), title, titles.c_str(), value,
                             &o, title_line.data(), title_line.size(), &title_length, r);

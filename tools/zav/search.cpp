@@ -40,11 +40,11 @@ int Search(Args &args) {
   const std::vector<std::string> words = args.Positionals();
   if (words.empty()) throw UsageError{"missing TEXT"};
   if (words.size() > 2) throw UsageError{"more than one FILE"};
-  Table table = ReadTable(words.size() > 1 ? words[1] : "");
+  Table table = ReadTable(words.size() > 1 ? words[1] : "", Access::kRead);
   WarnIfRagged(table.text, SeparatorByte(sep));
   const zav_options o = OptionsFor(sep, threads);
   const size_t room = table.text.size() + 64;
-  const std::string out = RunTable(std::move(table.text), room,
+  const Text out = RunTable(std::move(table.text), room,
                                    [&](char *t, size_t length, size_t capacity, zav_result *r) {
                                      return zav_search(t, length, capacity, words[0].c_str(), row,
                                                        col, static_cast<uint32_t>(option), &o,

@@ -44,13 +44,13 @@ constexpr char kUsage[] =
 
 // Writes the library's text with the input's line ends: a big result is
 // turned back to LF in place and written at once.
-void WriteResult(std::string &text, bool crlf) {
+void WriteResult(Text &text, bool crlf) {
   if (crlf) {
-    WriteText(text.data(), crlf);
+    WriteText(text, crlf);
     return;
   }
   char *p = text.data();
-  const size_t n = std::strlen(p);
+  const size_t n = text.size();
   size_t w = 0;
   for (size_t r = 0; r < n;) {
     const char *cr = static_cast<const char *>(std::memchr(p + r, '\r', n - r));
@@ -158,7 +158,7 @@ void CheckSelect(const std::string &select) {
 
 // A numeric key of value 0, empty or no number compares equal to every key
 // and keeps its place: worth a warning.
-void WarnZeroKeys(const std::string &text, char sep, int32_t col) {
+void WarnZeroKeys(const Text &text, char sep, int32_t col) {
   size_t zero = 0;
   for (size_t row = 0; row < text.size();) {
     size_t end = text.find("\r\n", row);
@@ -202,16 +202,16 @@ int Sql(Args &args) {
   if (numeric) WarnZeroKeys(table.text, SeparatorByte(sep), key);
 
   const zav_options o = OptionsFor(sep, threads);
-  auto filter = [&](std::string &&text, const char *where_text, const char *order_text) {
+  auto filter = [&](Text &&text, const char *where_text, const char *order_text) {
     return RunTable(std::move(text), 64,
                     [&](char *t, size_t length, size_t capacity, zav_result *r) {
                       return zav_filter(t, length, capacity, select.c_str(), order_text,
                                         where_text, &o, nullptr, r);
                     });
   };
-  std::string head_out;  // the header row, projected
+  Text head_out;  // the header row, projected
   if (header && !head.empty()) head_out = filter(std::move(head), "", "");
-  std::string out = filter(std::move(table.text), where.c_str(), order.c_str());
+  Text out = filter(std::move(table.text), where.c_str(), order.c_str());
   if (!head_out.empty()) WriteResult(head_out, table.crlf);
   WriteResult(out, table.crlf);
   return 0;

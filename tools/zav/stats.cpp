@@ -61,7 +61,7 @@ Request Read(Args &args, bool stats) {
   r.threads = args.Threads();
   const std::vector<std::string> files = args.Positionals();
   if (files.size() > 1) throw UsageError{"more than one FILE"};
-  r.table = ReadTable(files.empty() ? "" : files[0]);
+  r.table = ReadTable(files.empty() ? "" : files[0], Access::kRead);
   WarnIfRagged(r.table.text, SeparatorByte(r.sep));
   r.head = TakeHeader(r.table.text, r.header);
   return r;

@@ -47,7 +47,7 @@ int Template(Args &args) {
       std::count_if(table.text.begin(), table.text.end(), [&](char c) { return c == s || c == '\n'; }));
   const zav_options o = OptionsFor(sep);
   const zav_rect range{srow, scol, erow, ecol};
-  const std::string out = RunTable(std::move(table.text), cells * mask.size() + 64,
+  const Text out = RunTable(std::move(table.text), cells * mask.size() + 64,
                                    [&](char *t, size_t length, size_t capacity, zav_result *r) {
                                      return zav_template(t, length, capacity, mask.c_str(), &range,
                                                          &o, r);
