@@ -178,8 +178,8 @@ int16_t CheckRowCol(int32_t SRow, int32_t SCol, int32_t ERow, int32_t ECol) {
 }
 
 RangeStats GetStats(const char *lpData, int32_t SRow, int32_t SCol, int32_t ERow,
-                    int32_t ECol) {
-  const TableShape shape = ShapeOf(lpData);
+                    int32_t ECol, int32_t length) {
+  const TableShape shape = length >= 0 ? ShapeOf(lpData, length) : ShapeOf(lpData);
   if (SRow == 0) SRow = 1, ERow = shape.rows;
   if (SCol == 0) SCol = 1, ECol = shape.cols;
   if (ERow > shape.rows) ERow = shape.rows;

@@ -18,8 +18,9 @@ struct RangeStats {
   int64_t count = 0;
   double sum = 0.0, average = 0.0, min = 0.0, max = 0.0;
 };
+// `length`, when known (not -1), is the offset of the block's zero.
 RangeStats GetStats(const char *lpData, int32_t SRow, int32_t SCol, int32_t ERow,
-                    int32_t ECol);
+                    int32_t ECol, int32_t length = -1);
 
 // The worker over the cells of the block (rows and columns of 0 mean all).
 double GetAggregate(Aggregate kind, const char *lpData, int32_t SRow, int32_t SCol,
