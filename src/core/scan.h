@@ -22,7 +22,15 @@
 
 namespace zav {
 
-inline int CountBits(uint64_t m) { return __builtin_popcountll(m); }
+// The bits set in m, summed in place: the baseline instruction set has no
+// population count, and the library call the compiler makes instead costs
+// more than this.
+inline int CountBits(uint64_t m) {
+  m = m - ((m >> 1) & 0x5555555555555555u);
+  m = (m & 0x3333333333333333u) + ((m >> 2) & 0x3333333333333333u);
+  m = (m + (m >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+  return static_cast<int>((m * 0x0101010101010101u) >> 56);
+}
 inline int LowestBit(uint64_t m) { return __builtin_ctzll(m); }
 inline int HighestBit(uint64_t m) { return 63 - __builtin_clzll(m); }
 // The bits below bit b (b in 0..63).

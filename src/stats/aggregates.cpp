@@ -135,6 +135,14 @@ bool ParallelStats(const unsigned char *p, size_t begin, size_t end, const Recta
     cut = SplitRows(p, begin, end, Separator(), rect.FirstField(), parts);
     values.resize(cut.size());
     failed.assign(cut.size(), 0);
+    // Room for the part's cells of the rectangle's columns, so that no list
+    // grows by copying while the parts run.
+    const int64_t width = rect.last_col - rect.first_col + 1;
+    for (size_t i = 0; i < cut.size(); ++i) {
+      const int64_t next = i + 1 < cut.size() ? cut[i + 1].first_field : rect.LastField() + 1;
+      const int64_t fields = next > cut[i].first_field ? next - cut[i].first_field : 0;
+      values[i].reserve(static_cast<size_t>(fields / rect.cols * width + width));
+    }
   } catch (...) {
     return false;
   }

@@ -5,8 +5,11 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -155,7 +158,7 @@ struct Probe {
   size_t line_feeds = 0;
 };
 
-Probe ProbeText(const char *text, size_t n) {
+Probe ProbePart(const char *text, size_t n) {
   const auto *p = reinterpret_cast<const unsigned char *>(text);
   Probe r;
   size_t i = 0;
@@ -190,8 +193,56 @@ Probe ProbeText(const char *text, size_t n) {
   return r;
 }
 
+// Runs part(i) for i in [0, parts), part 0 on this thread and the others
+// side by side on threads of their own (on this one when none can be had).
+void SideBySide(size_t parts, const std::function<void(size_t)> &part) {
+  std::vector<std::thread> workers;
+  for (size_t i = 1; i < parts; ++i) {
+    try {
+      workers.emplace_back(part, i);
+    } catch (const std::system_error &) {
+      part(i);
+    }
+  }
+  part(0);
+  for (std::thread &t : workers) t.join();
+}
+
+// The input cut into parts for the passes that run side by side: pages that
+// are first touched by several threads are also made present side by side.
+struct Cut {
+  size_t n, parts;
+  size_t Begin(size_t i) const { return n / parts * i; }
+  size_t End(size_t i) const { return i + 1 == parts ? n : n / parts * (i + 1); }
+};
+
+Cut CutFor(size_t n) {
+  constexpr size_t kMinPart = size_t{1} << 21;
+  const size_t parts = std::min<size_t>(static_cast<size_t>(RunThreads()), n / kMinPart);
+  return Cut{n, parts < 1 ? 1 : parts};
+}
+
+// The probe of the whole text and of each part; a CR LF across two parts
+// is seen where they meet.
+Probe ProbeText(const char *text, const Cut &cut, std::vector<Probe> *parts) {
+  parts->assign(cut.parts, Probe{});
+  SideBySide(cut.parts, [&](size_t i) {
+    (*parts)[i] = ProbePart(text + cut.Begin(i), cut.End(i) - cut.Begin(i));
+  });
+  Probe r;
+  for (size_t i = 0; i < cut.parts; ++i) {
+    const Probe &f = (*parts)[i];
+    r.zero |= f.zero;
+    r.crlf |= f.crlf || (i > 0 && text[cut.Begin(i) - 1] == '\r' && text[cut.Begin(i)] == '\n');
+    r.line_feeds += f.line_feeds;
+  }
+  return r;
+}
+
 // Copies the n bytes at src to dst with a CR put before every LF; dst has
-// room for them, the CRs and 16 bytes more.
+// room for them, the CRs and 16 bytes more. Writes nothing beyond the copy
+// when n is 32 or more: the last bytes are copied one by one, over what
+// the blocks wrote past their end.
 void ToCrLf(const char *src, size_t n, char *dst) {
   size_t i = 0, o = 0;
 #if defined(__SSE2__)
@@ -264,22 +315,31 @@ Table ReadTable(const std::string &path, Access access) {
   }
   if (!bytes) bytes = ReadAll(file, what, regular >= 0 ? static_cast<size_t>(regular) + 1 : size_t{1} << 16, &n);
 
-  const Probe probe = ProbeText(bytes.data(), n);
+  const Cut cut = CutFor(n);
+  std::vector<Probe> parts;
+  const Probe probe = ProbeText(bytes.data(), cut, &parts);
   if (probe.zero) throw InputError{what + ": holds a zero byte; not a text table"};
   Table t;
   t.crlf = probe.crlf;
   if (!probe.crlf && probe.line_feeds > 0) {
-    // LF rows: the library's copy with CR LF, made in one pass.
+    // LF rows: the library's copy with CR LF, made in one pass; each part
+    // goes where the CRs before it put it.
     if (n + probe.line_feeds > kMaxText) throw TooLarge(what);
     const size_t length = n + probe.line_feeds;
     Pages crlf = Pages::Allocate(length + length / 8 + 4096);
-    ToCrLf(bytes.data(), n, crlf.data());
+    std::vector<size_t> at(cut.parts, 0);
+    for (size_t i = 1; i < cut.parts; ++i) at[i] = at[i - 1] + cut.End(i - 1) - cut.Begin(i - 1) + parts[i - 1].line_feeds;
+    SideBySide(cut.parts, [&](size_t i) {
+      ToCrLf(bytes.data() + cut.Begin(i), cut.End(i) - cut.Begin(i), crlf.data() + at[i]);
+    });
     t.text = Text(std::move(crlf), length);
     return t;
   }
   if (bytes.mapped() && (access == Access::kRewrite || bytes.size() < n + kRepairRoom)) {
     Pages copy = Pages::Allocate(n + n / 8 + 4096);
-    std::memcpy(copy.data(), bytes.data(), n);
+    SideBySide(cut.parts, [&](size_t i) {
+      std::memcpy(copy.data() + cut.Begin(i), bytes.data() + cut.Begin(i), cut.End(i) - cut.Begin(i));
+    });
     bytes = std::move(copy);
   }
   t.text = Text(std::move(bytes), n);
