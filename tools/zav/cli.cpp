@@ -419,11 +419,13 @@ Text RunTable(Text &&text, size_t room, const TableCall &call) {
   if (text.size() > kMaxText) throw TooLarge("table");
   Text buffer = std::move(text);
   size_t length = buffer.size();
-  // A mapped file is called with the room its mapping has: a result that
-  // needs more is tried again below.
-  if (!buffer.mapped() || buffer.capacity() < length + kRepairRoom)
-    buffer.Reserve(std::min(length + 1 + room, static_cast<size_t>(INT32_MAX)));
-  size_t capacity = std::min(buffer.capacity(), static_cast<size_t>(INT32_MAX));
+  // The call gets the room asked for, no more: some operations take work
+  // blocks of the capacity's size. A mapped file has the room its mapping
+  // has, which may be less (Windows): a result that needs more is tried
+  // again below.
+  const size_t want = std::min(length + 1 + room, static_cast<size_t>(INT32_MAX));
+  if (!buffer.mapped() || buffer.capacity() < length + kRepairRoom) buffer.Reserve(want);
+  size_t capacity = std::min(buffer.capacity(), want);
   for (;;) {
     zav_result result{};
     const zav_status status = call(buffer.data(), length, capacity, &result);
