@@ -1,6 +1,7 @@
-// Throughput of the cell index, the sort index and the four aggregates, in
-// MB/s of block text (SetBytesProcessed), over the generated tables of
-// table.h with 100 000 and 1 000 000 rows of 6 columns.
+// Throughput of the cell index, the sort index, the passes that tell a
+// block's shape, the four aggregates and the modern statistics, in MB/s of
+// block text (SetBytesProcessed), over the generated tables of table.h with
+// 100 000 and 1 000 000 rows of 6 columns.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -10,10 +11,13 @@
 #include <vector>
 
 #include "cellindex.h"
+#include "cellwalk.h"
 #include "sortindex.h"
 #include "datablock.h"
 #include "platform.h"
 #include "table.h"
+#include "threads.h"
+#include "zav.h"
 #include "zavlib.h"
 
 namespace {
@@ -48,6 +52,49 @@ void BM_BuildSortFilterDataIndex(benchmark::State &state) {
     if (h == 0) state.SkipWithError("no memory for the index");
     benchmark::DoNotOptimize(h);
     GlobalFree(h);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+
+// Extent, rows and columns in the one pass of the scanner (the length
+// given, as the modern calls know it), on the calling thread.
+void BM_ShapeOf(benchmark::State &state) {
+  const std::string &text = Table(state.range(0));
+  zav::FilterInit("");
+  for (auto _ : state) {
+    const zav::TableShape shape = zav::ShapeOf(text.c_str(), static_cast<int32_t>(text.size()));
+    benchmark::DoNotOptimize(shape);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+
+// The modern shape with its zero check and ragged rows, on 1 thread and on
+// 8 (the table cut into parts read side by side).
+void BM_TableShape(benchmark::State &state) {
+  const std::string &text = Table(state.range(0));
+  const zav_options o{'\t', static_cast<int32_t>(state.range(1)), 0};
+  for (auto _ : state) {
+    zav_shape shape;
+    if (zav_table_shape(text.data(), text.size(), &o, &shape) != ZAV_OK)
+      state.SkipWithError("shape failed");
+    benchmark::DoNotOptimize(shape);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+
+// The whole modern call of the statistics of one column as zav makes it:
+// zero check, end repair, shape, the walk; 1 and 8 threads.
+void BM_ModernStatsOneColumn(benchmark::State &state) {
+  const std::string &text = Table(state.range(0));
+  std::vector<char> buffer(text.begin(), text.end());
+  buffer.resize(text.size() + 8);
+  const zav_options o{'\t', static_cast<int32_t>(state.range(1)), 0};
+  const zav_rect column{0, 4, 0, 4};
+  for (auto _ : state) {
+    zav_stats_result s;
+    if (zav_stats(buffer.data(), text.size(), buffer.size(), &column, &o, &s, nullptr) != ZAV_OK)
+      state.SkipWithError("stats failed");
+    benchmark::DoNotOptimize(s);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
@@ -100,6 +147,19 @@ void BM_GetMin(benchmark::State &state) { RunAggregate(state, ZAVGETMIN_C); }
 #define ZAV_TABLE_SIZES ->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_BuildFilterDataIndex) ZAV_TABLE_SIZES;
 BENCHMARK(BM_BuildSortFilterDataIndex) ZAV_TABLE_SIZES;
+BENCHMARK(BM_ShapeOf) ZAV_TABLE_SIZES;
+BENCHMARK(BM_TableShape)
+    ->Args({100000, 1})
+    ->Args({1000000, 1})
+    ->Args({1000000, 8})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_ModernStatsOneColumn)
+    ->Args({100000, 1})
+    ->Args({1000000, 1})
+    ->Args({1000000, 8})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_GetSum) ZAV_TABLE_SIZES;
 BENCHMARK(BM_GetSumOneColumn) ZAV_TABLE_SIZES;
 BENCHMARK(BM_GetSumTenRows) ZAV_TABLE_SIZES;

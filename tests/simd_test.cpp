@@ -78,6 +78,20 @@ TEST_P(SimdTest, CountsAgreeWithNaiveLoopsAtEveryAlignmentAndLength) {
             }
           }
           ASSERT_EQ(FindFieldEnd(p, n, sep, NaiveFieldEnds(p, n, sep, &want_last)), n);
+          // The masks: one bit per byte, 64 to a word, clear past n.
+          std::vector<uint64_t> seps((n + 63) / 64 + 1, ~uint64_t{0}), eols(seps);
+          FieldMasks(p, n, sep, seps.data(), eols.data());
+          for (size_t w = 0; w < (n + 63) / 64; ++w) {
+            uint64_t want_seps = 0, want_eols = 0;
+            for (size_t j = 0; j < 64 && w * 64 + j < n; ++j) {
+              const unsigned char *q = p + w * 64 + j;
+              want_seps |= uint64_t{q[0] == sep} << j;
+              want_eols |= uint64_t{q[0] == '\r' && q[1] == '\n'} << j;
+            }
+            ASSERT_EQ(seps[w], want_seps) << "from " << from << " n " << n << " word " << w;
+            ASSERT_EQ(eols[w], want_eols) << "from " << from << " n " << n << " word " << w;
+          }
+          ASSERT_EQ(seps[(n + 63) / 64], ~uint64_t{0}) << "no word written past the last";
         }
       }
     }

@@ -379,3 +379,80 @@ TEST_F(ZavCliTest, OutputDoesNotDependOnTheThreads) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string WithCrLf(const std::string &lf) {
+  std::string out;
+  for (const char c : lf) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+// How a table gets in: mapped files (read in place, or copied for the
+// commands that rewrite), LF and CR LF text, files without a last line end
+// (also of a whole number of pages, where the mapping itself has no byte
+// after the text), a file of several MiB that the input passes cut into
+// parts, and standard input. The file itself never changes.
+TEST_F(ZavCliTest, InputPathEdgeCases) {
+  std::string big;
+  for (int r = 0; r < 300000; ++r)
+    big += std::to_string(r % 1000) + "\tx" + std::to_string(r % 37) + "\t" + std::to_string(r % 7) + "\n";
+  std::string page(4096, 'a');  // 4096 bytes, no last line end
+  page[0] = '5';
+  page[1] = '\t';
+  page[2000] = '\n';
+  page[2001] = '7';
+  page[2002] = '\t';
+  const std::vector<std::pair<std::string, std::string>> tables = {
+      {"noend", "1\t2\n3\t4"}, {"page", page}, {"big", big}, {"two", "42\n"}};
+  for (const auto &[name, lf] : tables) {
+    Write(name + ".lf", lf);
+    Write(name + ".crlf", WithCrLf(lf));
+    for (const std::vector<std::string> &command :
+         {std::vector<std::string>{"sum", "--threads", "3"}, {"stats", "--cols", "1:1"},
+          {"search", "--part", "7"}, {"sql", "--where", "1>500", "--select", "3,1"},
+          {"sql", "--select", "distinct 3"}, {"transpose"}}) {
+      std::vector<std::string> lf_args = command, crlf_args = command;
+      lf_args.push_back(name + ".lf");
+      crlf_args.push_back(name + ".crlf");
+      const Result from_lf = Zav(lf_args), from_crlf = Zav(crlf_args);
+      ASSERT_EQ(from_lf.status, 0) << name << " " << command[0] << ": " << from_lf.err;
+      ASSERT_EQ(from_crlf.status, 0) << name << " " << command[0] << ": " << from_crlf.err;
+      EXPECT_TRUE(WithCrLf(from_lf.out) == from_crlf.out)
+          << name << " " << command[0] << " " << from_lf.out.substr(0, 40) << "|"
+          << from_crlf.out.substr(0, 40);
+      EXPECT_TRUE(from_lf.out.find('\r') == std::string::npos) << name << " " << command[0];
+      // The same bytes through standard input (a file there is mapped too).
+      std::vector<std::string> from_stdin = command;
+      from_stdin.push_back("-");
+      EXPECT_TRUE(Zav(from_stdin, lf).out == from_lf.out) << name << " " << command[0];
+    }
+    EXPECT_TRUE(Slurp(dir_ / (name + ".lf")) == lf) << name << ": the file was changed";
+    EXPECT_TRUE(Slurp(dir_ / (name + ".crlf")) == WithCrLf(lf)) << name;
+  }
+  EXPECT_EQ(Zav({"sum", "page.lf"}).out, "12.000000\n");
+
+  // A CR LF only where the two parts of a cut meet still makes the text a
+  // CR LF one (the output keeps CR LF); a zero byte anywhere is refused.
+  std::string ones;
+  for (int i = 0; i < (1 << 21) + 1; ++i) ones += "1\n";
+  ones[ones.size() / 2 - 1] = '\r';
+  Write("meet.tsv", ones);
+  const Result meet = Zav({"sum", "--threads", "2", "meet.tsv"});
+  EXPECT_EQ(meet.status, 0) << meet.err;
+  EXPECT_EQ(meet.out, "1.000000\r\n") << "one row: its cell holds all the LFs";
+  std::string zero = big;
+  zero[zero.size() - 3] = '\0';
+  Write("zero.tsv", zero);
+  for (const char *command : {"sum", "search"}) {
+    const Result r = command[1] == 'u' ? Zav({command, "zero.tsv"}) : Zav({command, "x", "zero.tsv"});
+    EXPECT_EQ(r.status, 2) << command;
+    EXPECT_NE(r.err.find("zero byte"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(Zav({"sum"}, zero).status, 2);
+}

@@ -94,6 +94,8 @@ TEST_F(ZavHostileTest, EveryCaseEndsSoundly) {
       {"invalid UTF-8", "$Z sum utf8", 0, "7.000000\n"},
       {"named pipe", "mkfifo fifo && (printf '1\\t2\\n3\\t4\\n' > fifo &) && $Z sum fifo", 0,
        "10.000000\n"},
+      {"a pipe", "printf '1\\t2\\n3\\t4' | $Z sum", 0, "10.000000\n"},
+      {"NUL byte through a pipe", "printf '1\\t\\0002\\n' | $Z sum", 2, nullptr},
       {"a directory", "$Z sum folder", 2, nullptr},
       {"missing file", "$Z sum nothing-here", 2, nullptr},
       {"unreadable file",

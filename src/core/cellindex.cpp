@@ -11,69 +11,58 @@
 #include "indexwriter.h"
 #include "scan.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace zav {
 
+namespace {
 
-#if defined(__SSE2__)
-// The cell index for a separator other than CR and LF, where a CR LF never
-// overlaps a separator: sixteen bytes are classified at a time into field
-// ends (separators, and CRs followed by LF), and while a chunk's hits (at
-// most 16) cannot reach a growth point they are written without the
-// per-record test. Same records and growth steps as the general pass below.
+// The records of the fields of p[0, end), from the scanner's field ends. A
+// stretch of 64 bytes holds at most 64 of them: while those cannot reach a
+// growth point they are written without the per-record test, so the
+// records and the growth steps are those of one test per record.
 bool IndexFields(IndexWriter &w, const unsigned char *p, int32_t end, unsigned char sep,
                  int32_t *rows_out, int32_t *nb_col_out) {
   int32_t start = 0, rows = 0, nb_col = 0;
-  // One hit with the growth test after its record.
-  auto hit = [&](int32_t pos) {
-    const bool eol = p[pos] != sep;
-    if (eol && p[pos + 1] != '\n') return true;  // a lone CR is cell content
+  // One field end with the growth test after its record.
+  auto hit = [&](int32_t pos, int32_t eol) {
     cell_info *r = w.Next();
     r->size = pos - start;
     r->offset = start;
     if (!w.Commit()) return false;
     start = pos + 1 + eol;
-    if (eol && ++rows == 1) nb_col = w.count();
+    if (eol != 0 && ++rows == 1) nb_col = w.count();
     return true;
   };
-  const __m128i vsep = _mm_set1_epi8(static_cast<char>(sep));
-  const __m128i vcr = _mm_set1_epi8('\r');
-  const __m128i vlf = _mm_set1_epi8('\n');
-  int32_t i = 0;
-  // p[i + 16] is readable: at most the text's terminating zero.
-  for (; i + 16 <= end; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 1));
-    const unsigned seps = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vsep)));
-    const unsigned eols = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_and_si128(_mm_cmpeq_epi8(v, vcr), _mm_cmpeq_epi8(next, vlf))));
-    unsigned mask = seps | eols;
-    if (mask == 0) continue;
-    if (rows == 0 || !w.Room(16)) {
-      for (; mask != 0; mask &= mask - 1)
-        if (!hit(i + __builtin_ctz(mask))) return false;
-      continue;
-    }
-    // Each hit closes a field; a line end skips its LF.
-    for (; mask != 0; mask &= mask - 1) {
-      const int bit = __builtin_ctz(mask);
-      const int32_t pos = i + bit;
-      const int32_t eol = static_cast<int32_t>((eols >> bit) & 1);
-      w.Put(pos - start, start);
-      start = pos + 1 + eol;
-      rows += eol;
+  FieldEndScanner scan(p, 0, end > 0 ? static_cast<size_t>(end) : 0, sep);
+  while (scan.Next()) {
+    for (size_t word = 0; word < scan.words(); ++word) {
+      const uint64_t eols = scan.eols(word);
+      uint64_t mask = scan.seps(word) | eols;
+      if (mask == 0) continue;
+      const auto at = static_cast<int32_t>(scan.base() + 64 * word);
+      if (rows == 0 || !w.Room(64)) {
+        for (; mask != 0; mask &= mask - 1) {
+          const int bit = LowestBit(mask);
+          if (!hit(at + bit, static_cast<int32_t>((eols >> bit) & 1))) return false;
+        }
+        continue;
+      }
+      // Each field end closes a field; a line end skips its LF.
+      for (; mask != 0; mask &= mask - 1) {
+        const int bit = LowestBit(mask);
+        const int32_t pos = at + bit;
+        const auto eol = static_cast<int32_t>((eols >> bit) & 1);
+        w.Put(pos - start, start);
+        start = pos + 1 + eol;
+        rows += eol;
+      }
     }
   }
-  for (; i < end; ++i)
-    if ((p[i] == sep || p[i] == '\r') && !hit(i)) return false;
   *rows_out = rows;
   *nb_col_out = nb_col;
   return true;
 }
-#endif
+
+}  // namespace
 
 HGLOBAL BuildFilterDataIndex(const char *lpData) {
   IndexWriter w(kCellIndexStep);
@@ -83,35 +72,8 @@ HGLOBAL BuildFilterDataIndex(const char *lpData) {
   }
   const auto *p = reinterpret_cast<const unsigned char *>(lpData);
   const int32_t end = RowsLength(lpData, lpData ? static_cast<int32_t>(std::strlen(lpData)) : 0);
-  int32_t start = 0, rows = 0, nb_col = 0;
-#if defined(__SSE2__)
-  if (Separator() != '\r' && Separator() != '\n') {
-    if (!IndexFields(w, p, end, Separator(), &rows, &nb_col)) {
-      ErrMsg();
-      return 0;
-    }
-    return w.Finish(rows, nb_col);
-  }
-#endif
-  bool ok = true;
-  auto cell = [&](int32_t pos) {
-    cell_info *r = w.Next();
-    r->size = pos - start;
-    r->offset = start;
-    return w.Commit();
-  };
-  ScanFields(
-      p, end, Separator(),
-      [&](int32_t pos) {
-        if (ok) ok = cell(pos);
-        start = pos + 1;
-      },
-      [&](int32_t pos) {
-        if (ok) ok = cell(pos);
-        if (++rows == 1) nb_col = w.count();
-        start = pos + 2;
-      });
-  if (!ok) {
+  int32_t rows = 0, nb_col = 0;
+  if (!IndexFields(w, p, end, Separator(), &rows, &nb_col)) {
     ErrMsg();
     return 0;
   }

@@ -25,13 +25,21 @@ struct TableShape {
   int32_t end = 0;   // bytes of the text that hold whole rows
 };
 
-inline TableShape ShapeOf(const char *lpData) {
-  TableShape s;
-  s.end = RowsLength(lpData, static_cast<int32_t>(std::strlen(lpData)));
-  s.rows = CountLineEnds(lpData, s.end);
-  s.cols = s.rows > 0 ? FilterGetDataNbCol(lpData) : 0;
-  return s;
-}
+// The shape of the zero-terminated block, or of its first `length` bytes
+// (no zero among them, and p[length] readable), in one pass of the
+// scanner, cut into parts when the call may use threads (scan.cpp).
+TableShape ShapeOf(const char *lpData);
+TableShape ShapeOf(const char *lpData, int32_t length);
+
+// The rows of a block and those whose number of fields differs from the
+// first row's (which gives the columns).
+struct RowShape {
+  int32_t rows = 0, columns = 0, ragged_rows = 0;
+  int32_t first_ragged_row = 0;  // 1-based, 0 for none
+};
+// The RowShape of p[0, length) in one pass, which also checks the text for
+// zero bytes: false when it holds one. Reads nothing beyond p[length - 1].
+bool ScanRowShape(const char *lpData, size_t length, RowShape *out);
 
 // Calls on_cell(row, col, offset, size) for every cell that a field
 // reaches, rows and columns from 0, and returns the number of those cells:

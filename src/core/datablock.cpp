@@ -37,19 +37,24 @@ void FilterInit(const char *Sep) {
 
 bool CheckEndOfFile(char *lpData, int32_t size) {
   if (lpData == nullptr || lpData[0] == 0) return true;
-  const int32_t end = static_cast<int32_t>(std::strlen(lpData));
+  return RepairEnd(lpData, size, static_cast<int32_t>(std::strlen(lpData))) >= 0;
+}
+
+int32_t RepairEnd(char *lpData, int32_t size, int32_t length) {
+  if (lpData == nullptr || length <= 0) return length < 0 ? 0 : length;
+  const int32_t end = length;
   int32_t q = end - 1;
   while (q > 0 && (lpData[q] == ' ' || lpData[q] == '\t')) --q;
-  if (lpData[q] == '\n') return true;
-  if (q == 0 && (lpData[0] == ' ' || lpData[0] == '\t')) return true;
+  if (lpData[q] == '\n') return end;
+  if (q == 0 && (lpData[0] == ' ' || lpData[0] == '\t')) return end;
   // CR at q+1, LF at q+2, and a zero after the LF when it lands on or past
   // the old terminating zero.
   const int32_t last = q + 2 >= end ? q + 3 : q + 2;
-  if (last >= size) return false;
+  if (last >= size) return -1;
   lpData[q + 1] = '\r';
   lpData[q + 2] = '\n';
   if (q + 2 >= end) lpData[q + 3] = 0;
-  return true;
+  return q + 2 >= end ? q + 3 : end;
 }
 
 int32_t FilterGetDataNbCol(const char *lpData) {
@@ -140,12 +145,6 @@ int32_t RowsLength(const char *lpData, int32_t length) {
   for (int32_t i = length - 2; i >= 0; --i)
     if (lpData[i] == '\r' && lpData[i + 1] == '\n') return i + 2;
   return 0;
-}
-
-int32_t CountLineEnds(const char *lpData, int32_t end) {
-  if (end <= 0) return 0;
-  return static_cast<int32_t>(simd::CountPairs(reinterpret_cast<const unsigned char *>(lpData),
-                                               static_cast<size_t>(end), '\r', '\n'));
 }
 
 void DeleteLeadingBlank(char *p) {

@@ -32,6 +32,9 @@ void FilterInit(const char *Sep);
 // tabs) or appending. Returns false, writing nothing, when the repaired text
 // and its zero would not fit in `size` bytes.
 bool CheckEndOfFile(char *lpData, int32_t size);
+// The same for a text whose length (the offset of its zero) is known;
+// returns the length after the repair, or -1 when it would not fit.
+int32_t RepairEnd(char *lpData, int32_t size, int32_t length);
 
 int32_t FilterGetDataNbCol(const char *lpData);
 int32_t FindCellSize(const char *lpData);

@@ -1,75 +1,119 @@
-// The one forward pass that finds the separators and line ends of a data
-// block, shared by the index builders.
+// The one scanner of a data block's line ends and separators.
 //
-// Calls on_sep(pos) for every separator and on_eol(pos) for every CR LF (pos
-// of the CR) in [0, end), in text order, with the scanners' precedence: a
-// separator wins over CR LF, and the LF of a line end is consumed. `end` must
-// lie just after a line end (RowsLength), so p[pos + 1] is always readable.
-// Sixteen bytes are classified at a time where SSE2 is there.
+// simd::FieldMasks classifies the text 64 bytes to a word into separators
+// and CR LF pairs; FieldEndScanner takes those masks a stretch at a time
+// and applies the scanners' precedence, so that the bits left are exactly
+// the field ends that a byte-by-byte walk sees:
+//   - the separator wins over CR LF: with CR as separator every CR is a
+//     field break and there is no line end;
+//   - the LF of a line end is consumed: with LF as separator, an LF right
+//     after a CR is no separator;
+//   - a lone CR or LF is cell content.
+// Everything that looks for line ends goes through it: the field walk
+// (ScanFields) of the index builders and the row and cell walks, the row
+// count and the table's shape (scan.cpp).
 #ifndef ZAV_CORE_SCAN_H
 #define ZAV_CORE_SCAN_H
 
+#include <cstddef>
 #include <cstdint>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "simd.h"
 
 namespace zav {
 
+// The bits set in m, summed in place: the baseline instruction set has no
+// population count, and the library call the compiler makes instead costs
+// more than this.
+inline int CountBits(uint64_t m) {
+  m = m - ((m >> 1) & 0x5555555555555555u);
+  m = (m & 0x3333333333333333u) + ((m >> 2) & 0x3333333333333333u);
+  m = (m + (m >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+  return static_cast<int>((m * 0x0101010101010101u) >> 56);
+}
+inline int LowestBit(uint64_t m) { return __builtin_ctzll(m); }
+inline int HighestBit(uint64_t m) { return 63 - __builtin_clzll(m); }
+// The bits below bit b (b in 0..63).
+inline uint64_t BitsBelow(int b) { return (uint64_t{1} << b) - 1; }
+
+// The field ends of p[begin, end), a stretch of masks at a time; p[end] must
+// be readable (a line end's LF, or the text's zero), and so must p[begin - 1]
+// when begin > 0. Word w of a stretch stands for the bytes from
+// base() + 64w; seps(w) and eols(w) hold the separators and line ends (the
+// CR's position) that the scanners see.
+class FieldEndScanner {
+ public:
+  static constexpr size_t kWords = 32;
+
+  FieldEndScanner(const unsigned char *p, size_t begin, size_t end, unsigned char sep)
+      : p_(p), next_(begin), end_(end), sep_(sep) {
+    // An LF at begin belongs to the line end before it.
+    if (sep == '\n' && begin > 0 && p[begin - 1] == '\r' && p[begin] == '\n') carry_ = 1;
+  }
+
+  // Classifies the next stretch; false once the text is done.
+  bool Next() {
+    if (next_ >= end_) return false;
+    base_ = next_;
+    const size_t n = end_ - base_ < kWords * 64 ? end_ - base_ : kWords * 64;
+    words_ = (n + 63) / 64;
+    next_ = base_ + n;
+    simd::FieldMasks(p_ + base_, n, sep_, seps_, eols_);
+    if (sep_ == '\r') {
+      for (size_t w = 0; w < words_; ++w) eols_[w] = 0;
+    } else if (sep_ == '\n') {
+      for (size_t w = 0; w < words_; ++w) {
+        seps_[w] &= ~((eols_[w] << 1) | carry_);
+        carry_ = eols_[w] >> 63;
+      }
+    }
+    return true;
+  }
+
+  size_t base() const { return base_; }
+  size_t words() const { return words_; }
+  uint64_t seps(size_t w) const { return seps_[w]; }
+  uint64_t eols(size_t w) const { return eols_[w]; }
+
+ private:
+  const unsigned char *p_;
+  size_t next_, end_, base_ = 0, words_ = 0;
+  unsigned char sep_;
+  uint64_t carry_ = 0;
+  uint64_t seps_[kWords], eols_[kWords];
+};
+
+// Calls on_sep(pos) for every separator and on_eol(pos) for every line end
+// (pos of the CR) in [0, end), in text order, as FieldEndScanner sees them.
+// `end` must lie just after a line end (RowsLength), or at the text's zero.
 template <class OnSep, class OnEol>
 inline void ScanFields(const unsigned char *p, int32_t end, unsigned char sep,
                        OnSep &&on_sep, OnEol &&on_eol) {
-  int32_t resume = 0;  // first position not consumed by a line end
-  auto visit = [&](int32_t pos) {
-    if (pos < resume) return;
-    if (p[pos] == sep) {
-      on_sep(pos);
-    } else if (p[pos] == '\r' && p[pos + 1] == '\n') {
-      on_eol(pos);
-      resume = pos + 2;
-    }
-  };
-  int32_t i = 0;
-#if defined(__SSE2__)
-  const __m128i vsep = _mm_set1_epi8(static_cast<char>(sep));
-  const __m128i vcr = _mm_set1_epi8('\r');
-  for (; i + 16 <= end; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_or_si128(_mm_cmpeq_epi8(v, vsep), _mm_cmpeq_epi8(v, vcr))));
-    while (mask != 0) {
-      visit(i + __builtin_ctz(mask));
-      mask &= mask - 1;
+  if (end <= 0) return;
+  FieldEndScanner scan(p, 0, static_cast<size_t>(end), sep);
+  while (scan.Next()) {
+    for (size_t w = 0; w < scan.words(); ++w) {
+      const uint64_t eols = scan.eols(w);
+      const auto at = static_cast<int32_t>(scan.base() + 64 * w);
+      for (uint64_t m = scan.seps(w) | eols; m != 0; m &= m - 1) {
+        const int bit = LowestBit(m);
+        if ((eols >> bit) & 1)
+          on_eol(at + bit);
+        else
+          on_sep(at + bit);
+      }
     }
   }
-#endif
-  for (; i < end; ++i)
-    if (p[i] == sep || p[i] == '\r') visit(i);
 }
 
-// The number of positions i in [0, end) with p[i] == a and p[i + 1] == b;
-// p[end] must be readable.
-inline int32_t CountPairs(const unsigned char *p, int32_t end, unsigned char a,
-                          unsigned char b) {
-  int32_t count = 0, i = 0;
-#if defined(__SSE2__)
-  const __m128i va = _mm_set1_epi8(static_cast<char>(a));
-  const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
-  for (; i + 16 <= end; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 1));
-    // Pairs are sparse (a line end every few dozen bytes): clearing the
-    // lowest bit costs less than a population count without POPCNT.
-    for (unsigned m = static_cast<unsigned>(_mm_movemask_epi8(
-             _mm_and_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(next, vb))));
-         m != 0; m &= m - 1)
-      ++count;
-  }
-#endif
-  for (; i < end; ++i) count += p[i] == a && p[i + 1] == b;
-  return count;
-}
+// The line ends in p[begin, end) (p[end] readable), and in *last the
+// position of the last of them (left alone when there is none).
+size_t CountLineEnds(const unsigned char *p, size_t begin, size_t end, unsigned char sep,
+                     size_t *last);
+
+// Whether p[0, n) holds a zero byte; in parts side by side when the call
+// may use threads.
+bool HasZeroByte(const char *p, size_t n);
 
 }  // namespace zav
 

@@ -45,12 +45,27 @@ size_t FindPair(const unsigned char *p, size_t from, size_t n, ByteKey k0, ByteK
   return n;
 }
 
+void FieldMasks(const unsigned char *p, size_t n, unsigned char sep, uint64_t *seps,
+                uint64_t *eols) {
+  for (size_t w = 0; w * 64 < n; ++w) {
+    uint64_t s = 0, e = 0;
+    const size_t stop = n - w * 64 < 64 ? n - w * 64 : 64;
+    for (size_t j = 0; j < stop; ++j) {
+      const unsigned char *q = p + w * 64 + j;
+      s |= static_cast<uint64_t>(q[0] == sep) << j;
+      e |= static_cast<uint64_t>(q[0] == '\r' && q[1] == '\n') << j;
+    }
+    seps[w] = s;
+    eols[w] = e;
+  }
+}
+
 }  // namespace scalar
 
 namespace {
 
 constexpr Ops kScalarOps{&scalar::CountPairs, &scalar::CountFieldEnds, &scalar::NextFieldEnds,
-                         &scalar::FindPair};
+                         &scalar::FindPair, &scalar::FieldMasks};
 
 const Ops &OpsFor(Level level) {
   switch (level) {
@@ -144,6 +159,11 @@ size_t NextFieldEnds(const unsigned char *p, size_t n, unsigned char sep, size_t
 size_t FindPair(const unsigned char *p, size_t from, size_t n, ByteKey k0, ByteKey k1,
                 size_t d) {
   return Active().find_pair(p, from, n, k0, k1, d);
+}
+
+void FieldMasks(const unsigned char *p, size_t n, unsigned char sep, uint64_t *seps,
+                uint64_t *eols) {
+  Active().field_masks(p, n, sep, seps, eols);
 }
 
 }  // namespace zav::simd

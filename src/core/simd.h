@@ -10,6 +10,7 @@
 #define ZAV_CORE_SIMD_H
 
 #include <cstddef>
+#include <cstdint>
 
 namespace zav::simd {
 
@@ -48,6 +49,14 @@ size_t FindFieldEnd(const unsigned char *p, size_t n, unsigned char sep, size_t 
 // to out, in order; returns how many there were.
 size_t NextFieldEnds(const unsigned char *p, size_t n, unsigned char sep, size_t count,
                      size_t *out);
+
+// The separators and CR LF pairs of p[0, n) as bit masks, 64 bytes to a
+// word: bit j of word w stands for p[64w + j], set in seps[w] when that
+// byte is `sep` and in eols[w] when it is a CR followed by an LF (p[n]
+// readable). The (n + 63) / 64 words are written; bits past n are clear.
+// The raw classes only: which of them the scanners take is scan.h's.
+void FieldMasks(const unsigned char *p, size_t n, unsigned char sep, uint64_t *seps,
+                uint64_t *eols);
 
 // The first i in [from, n) where p[i] matches k0 and p[i + d] matches k1,
 // or n when there is none; p[n - 1 + d] must be readable.

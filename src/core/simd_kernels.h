@@ -81,8 +81,29 @@ size_t FindPairV(const unsigned char *p, size_t from, size_t n, ByteKey k0, Byte
 }
 
 template <class T>
+void FieldMasksV(const unsigned char *p, size_t n, unsigned char sep, uint64_t *seps,
+                 uint64_t *eols) {
+  const typename T::V vsep = T::Splat(sep), vcr = T::Splat('\r'), vlf = T::Splat('\n');
+  size_t w = 0;
+  for (; (w + 1) * 64 <= n; ++w) {
+    const unsigned char *q = p + w * 64;
+    uint64_t s = 0, e = 0;
+    for (size_t k = 0; k < 64; k += T::kWidth) {
+      const typename T::V v = T::Load(q + k);
+      s |= static_cast<uint64_t>(T::Mask(T::Eq(v, vsep))) << k;
+      e |= static_cast<uint64_t>(T::Mask(T::And(T::Eq(v, vcr), T::Eq(T::Load(q + k + 1), vlf))))
+           << k;
+    }
+    seps[w] = s;
+    eols[w] = e;
+  }
+  if (w * 64 < n) scalar::FieldMasks(p + w * 64, n - w * 64, sep, seps + w, eols + w);
+}
+
+template <class T>
 constexpr Ops OpsOf() {
-  return Ops{&CountPairsV<T>, &CountFieldEndsV<T>, &NextFieldEndsV<T>, &FindPairV<T>};
+  return Ops{&CountPairsV<T>, &CountFieldEndsV<T>, &NextFieldEndsV<T>, &FindPairV<T>,
+             &FieldMasksV<T>};
 }
 
 }  // namespace

@@ -17,6 +17,8 @@ size_t NextFieldEnds(const unsigned char *p, size_t n, unsigned char sep, size_t
                      size_t *out);
 size_t FindPair(const unsigned char *p, size_t from, size_t n, ByteKey k0, ByteKey k1,
                 size_t d);
+void FieldMasks(const unsigned char *p, size_t n, unsigned char sep, uint64_t *seps,
+                uint64_t *eols);
 }  // namespace scalar
 
 struct Ops {
@@ -24,6 +26,7 @@ struct Ops {
   size_t (*count_field_ends)(const unsigned char *, size_t, unsigned char, size_t *);
   size_t (*next_field_ends)(const unsigned char *, size_t, unsigned char, size_t, size_t *);
   size_t (*find_pair)(const unsigned char *, size_t, size_t, ByteKey, ByteKey, size_t);
+  void (*field_masks)(const unsigned char *, size_t, unsigned char, uint64_t *, uint64_t *);
 };
 
 // The vector forms, each from its own file built for its instruction set;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "scan.h"
 #include "zavlib.h"
 
 namespace zav {
@@ -25,7 +26,7 @@ zav_status OpenTable(char *table, size_t length, size_t capacity, const zav_opti
   if (options != nullptr && options->flags != 0) return ZAV_BAD_ARGUMENT;
   if (table == nullptr || length >= capacity || length >= static_cast<size_t>(INT32_MAX))
     return ZAV_BAD_INPUT;
-  if (std::memchr(table, 0, length) != nullptr) return ZAV_BAD_INPUT;
+  if (HasZeroByte(table, length)) return ZAV_BAD_INPUT;
   table[length] = 0;
   *size = capacity > static_cast<size_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(capacity);
   return ZAV_OK;

@@ -155,18 +155,23 @@ size_t NeededCapacity(Op &op, const char *table, int32_t size) {
 
 // The modern frame of a table operation: `op(buffer, size)` runs the
 // operation and keeps its own results; it may run more than once (on
-// copies) when the result does not fit.
+// copies) when the result does not fit. An operation that leaves the first
+// `kept` bytes of the text without a zero (one that only reads the table,
+// apart from its end repair) says so, and the text's new length is then
+// found from there.
 template <class Op>
 zav_status ModernCall(char *table, size_t length, size_t capacity, const zav_options *options,
-                      zav_result *result, Op &&op) noexcept {
+                      zav_result *result, Op &&op, size_t kept = 0) noexcept {
+  ThreadsScope threads(options != nullptr ? options->threads : 1);
   int32_t size = 0;
   const zav_status opened = OpenTable(table, length, capacity, options, &size);
   if (opened != ZAV_OK) return opened;
   SeparatorScope keep_separator;
-  ThreadsScope threads(options != nullptr ? options->threads : 1);
   const zav_status status = Attempt(op, table, size, /*hand_over=*/true);
   if (result != nullptr) {
-    result->length = TextLength(table, size);
+    result->length = kept > 0 && kept <= length
+                         ? kept + TextLength(table + kept, size - static_cast<int32_t>(kept))
+                         : TextLength(table, size);
     result->needed = status == ZAV_NO_FIT ? NeededCapacity(op, table, size) : 0;
   }
   return status;

@@ -18,6 +18,7 @@
 #include "datablock.h"
 #include "frame.h"
 #include "number.h"
+#include "scan.h"
 #include "simd.h"
 #include "threads.h"
 
@@ -37,35 +38,6 @@ bool ReadCell(const char *text, int32_t size, double *value) {
   return p < end && *p == '0';
 }
 
-// The field ends of a text in order, taken from the vector scan 64 at a
-// time, so that its call is paid once for several rows.
-class FieldEnds {
- public:
-  FieldEnds(const unsigned char *p, size_t n, unsigned char sep, size_t from)
-      : p_(p), n_(n), sep_(sep), next_(from) {}
-  // The next field end, false when there is none.
-  bool Next(size_t *q) {
-    if (i_ == count_) {
-      if (next_ >= n_) return false;
-      base_ = next_;
-      count_ = simd::NextFieldEnds(p_ + base_, n_ - base_, sep_, 64, ends_);
-      i_ = 0;
-      if (count_ == 0) return false;
-      const size_t last = base_ + ends_[count_ - 1];
-      next_ = last + (p_[last] == sep_ ? 1 : 2);
-    }
-    *q = base_ + ends_[i_++];
-    return true;
-  }
-
- private:
-  const unsigned char *p_;
-  size_t n_;
-  unsigned char sep_;
-  size_t next_, base_ = 0, count_ = 0, i_ = 0;
-  size_t ends_[64];
-};
-
 // The rectangle of rows SRow..ERow and columns SCol..ECol (1-based, within
 // the table) as field numbers: field k is the cell (k / cols, k % cols).
 struct Rectangle {
@@ -77,24 +49,30 @@ struct Rectangle {
 // Calls add(offset, size) for the cells of the rectangle among the fields
 // of p[begin, end) (whole rows, the field at begin being number `first`),
 // in reading order, up to the rectangle's last cell. The fields are split at
-// their ends, which the vector scan finds. The separator must not be LF
-// (see CountFieldEnds).
+// the field ends of the scanner (scan.h). The separator must not be LF
+// (GetStats walks the cells for that one).
 template <class Add>
 void WalkFields(const unsigned char *p, size_t begin, size_t end, int64_t first,
                 const Rectangle &rect, Add &&add) {
-  const unsigned char sep = Separator();
   const int64_t last = rect.LastField();
   if (first > last) return;
-  int64_t r = first / rect.cols, c = first % rect.cols;
+  int64_t k = first, r = first / rect.cols, c = first % rect.cols;
   size_t pos = begin;  // the first byte of the next field
-  FieldEnds ends(p, end, sep, pos);
-  for (int64_t k = first; k <= last; ++k) {
-    size_t q;
-    if (!ends.Next(&q)) return;  // the text ends before the rectangle does
-    if (r >= rect.first_row && c >= rect.first_col && c <= rect.last_col)
-      add(static_cast<int32_t>(pos), static_cast<int32_t>(q - pos));
-    pos = q + (p[q] == sep ? 1 : 2);
-    if (++c == rect.cols) c = 0, ++r;
+  FieldEndScanner scan(p, begin, end, Separator());
+  while (scan.Next()) {
+    for (size_t w = 0; w < scan.words(); ++w) {
+      const uint64_t eols = scan.eols(w);
+      const size_t at = scan.base() + 64 * w;
+      for (uint64_t m = scan.seps(w) | eols; m != 0; m &= m - 1) {
+        const int bit = LowestBit(m);
+        const size_t q = at + static_cast<size_t>(bit);
+        if (r >= rect.first_row && c >= rect.first_col && c <= rect.last_col)
+          add(static_cast<int32_t>(pos), static_cast<int32_t>(q - pos));
+        pos = q + 1 + ((eols >> bit) & 1);
+        if (++c == rect.cols) c = 0, ++r;
+        if (++k > last) return;
+      }
+    }
   }
 }
 
@@ -135,6 +113,14 @@ bool ParallelStats(const unsigned char *p, size_t begin, size_t end, const Recta
     cut = SplitRows(p, begin, end, Separator(), rect.FirstField(), parts);
     values.resize(cut.size());
     failed.assign(cut.size(), 0);
+    // Room for the part's cells of the rectangle's columns, so that no list
+    // grows by copying while the parts run.
+    const int64_t width = rect.last_col - rect.first_col + 1;
+    for (size_t i = 0; i < cut.size(); ++i) {
+      const int64_t next = i + 1 < cut.size() ? cut[i + 1].first_field : rect.LastField() + 1;
+      const int64_t fields = next > cut[i].first_field ? next - cut[i].first_field : 0;
+      values[i].reserve(static_cast<size_t>(fields / rect.cols * width + width));
+    }
   } catch (...) {
     return false;
   }
@@ -178,8 +164,8 @@ int16_t CheckRowCol(int32_t SRow, int32_t SCol, int32_t ERow, int32_t ECol) {
 }
 
 RangeStats GetStats(const char *lpData, int32_t SRow, int32_t SCol, int32_t ERow,
-                    int32_t ECol, const RangeStats *start) {
-  const TableShape shape = ShapeOf(lpData);
+                    int32_t ECol, int32_t length, const RangeStats *start) {
+  const TableShape shape = length >= 0 ? ShapeOf(lpData, length) : ShapeOf(lpData);
   if (SRow == 0) SRow = 1, ERow = shape.rows;
   if (SCol == 0) SCol = 1, ECol = shape.cols;
   if (ERow > shape.rows) ERow = shape.rows;

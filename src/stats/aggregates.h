@@ -18,10 +18,11 @@ struct RangeStats {
   int64_t count = 0;
   double sum = 0.0, average = 0.0, min = 0.0, max = 0.0;
 };
-// With `start`, the cells are added to those statistics (count, sum, min and
-// max of cells that came before), as one pass over both would add them.
+// `length`, when known (not -1), is the offset of the block's zero. With
+// `start`, the cells are added to those statistics (count, sum, min and max
+// of cells that came before), as one pass over both would add them.
 RangeStats GetStats(const char *lpData, int32_t SRow, int32_t SCol, int32_t ERow,
-                    int32_t ECol, const RangeStats *start = nullptr);
+                    int32_t ECol, int32_t length = -1, const RangeStats *start = nullptr);
 
 // The worker over the cells of the block (rows and columns of 0 mean all).
 double GetAggregate(Aggregate kind, const char *lpData, int32_t SRow, int32_t SCol,

@@ -88,9 +88,8 @@ FileCheck CheckFile(const std::string &path, bool count_lfs) {
 // Where the rows of `p` end: just after the last line end, 0 for none.
 size_t RowsEnd(const char *p, size_t n, bool crlf) {
   for (size_t at = n; at > 0;) {
-    const char *lf = FindLastByte(p, '\n', at);
-    if (lf == nullptr) return 0;
-    const size_t i = static_cast<size_t>(lf - p);
+    const size_t i = std::string_view(p, at).rfind('\n');
+    if (i == std::string_view::npos) return 0;
     if (!crlf || (i > 0 && p[i - 1] == '\r')) return i + 1;
     at = i;
   }
@@ -185,9 +184,9 @@ int64_t BlockReader::CountRows() const {
   return rows;
 }
 
-Table ReadWholeTable(const std::string &path, const char *what) {
+Table ReadWholeTable(const std::string &path, const char *what, Access access) {
   if (ReadsInBlocks(path)) NeedsOneBlock(path, what);
-  return ReadTable(path);
+  return ReadTable(path, access);
 }
 
 BlockReader::BlockReader(const std::string &path) : what_(NameOf(path)) {

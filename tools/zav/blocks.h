@@ -32,7 +32,8 @@ bool ReadsInBlocks(const std::string &path);
 [[noreturn]] void NeedsOneBlock(const std::string &path, const char *what);
 
 // ReadTable for a command (`what`) that needs the whole table in one block.
-Table ReadWholeTable(const std::string &path, const char *what);
+Table ReadWholeTable(const std::string &path, const char *what,
+                     Access access = Access::kRewrite);
 
 class BlockReader {
  public:

@@ -170,7 +170,7 @@ int RunChart(Args &args) {
   const std::vector<int16_t> colors = colors_text ? ParseColors(*colors_text) : std::vector<int16_t>{};
   const int32_t bits = style ? ParseBits(*style) : 0;
 
-  Table table = ReadWholeTable(words.empty() ? "" : words[0], "chart");
+  Table table = ReadWholeTable(words.empty() ? "" : words[0], "chart", Access::kRead);
   WarnIfRagged(table.text, SeparatorByte(sep));
   std::optional<PrivateFolder> own;
   fs::path clipboard;
@@ -195,10 +195,10 @@ int RunChart(Args &args) {
   chart.colors = static_cast<int16_t>(colors.size());
   chart.color = colors.empty() ? nullptr : colors.data();
   const zav_options o = OptionsFor(sep);
-  std::string &buffer = table.text;
-  const size_t length = buffer.size();
-  buffer.resize(length + 3);  // room for the end repair
-  const zav_status status = zav_draw_chart(buffer.data(), length, buffer.size(), &chart, &o, nullptr);
+  Text &buffer = table.text;
+  buffer.Reserve(buffer.size() + 3);  // room for the end repair
+  const zav_status status =
+      zav_draw_chart(buffer.data(), buffer.size(), buffer.capacity(), &chart, &o, nullptr);
   if (status == ZAV_BAD_CHART_RANGE) {
     std::string shown = *range;
     for (char &c : shown) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);

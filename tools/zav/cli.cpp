@@ -1,15 +1,19 @@
 #include "cli.h"
 
-#include <thread>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <memory>
+#include <functional>
 #include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "system.h"
 #include "zav.h"
@@ -21,35 +25,30 @@ namespace {
 // The library takes a buffer of at most INT32_MAX bytes: the text, its zero
 // and room for the result. Larger inputs are refused before they are read.
 constexpr uint64_t kMaxText = static_cast<uint64_t>(INT32_MAX) - 1;
+// The end repair's CR LF and zero: the least room a table is called with.
+constexpr size_t kRepairRoom = 3;
 
 InputError TooLarge(const std::string &what) {
   return InputError{what + ": input of 2 GB or more; tables must be smaller than 2 GB"};
 }
 
-// Eight bytes at a time: the LF bytes of a word as its high bits.
-constexpr uint64_t kOnes = 0x0101010101010101u;
-constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fu;
-inline uint64_t LineFeedBits(const char *p) {
-  uint64_t w;
-  std::memcpy(&w, p, sizeof w);
-  const uint64_t x = w ^ (kOnes * '\n');  // LF bytes become zero
-  return ~(((x & kLow7) + kLow7) | x | kLow7);
-}
+// The running command's name, for messages written without main's help,
+// and the threads of its --threads (0: every core).
+const char *g_command = "zav";
+int32_t g_threads = 0;
 
-size_t CountLineFeeds(const char *p, size_t n) {
-  size_t count = 0, i = 0;
-  // Each byte of (bits >> 7) is 0 or 1; the multiplication sums them into
-  // the top byte.
-  for (; i + 8 <= n; i += 8) count += static_cast<size_t>(((LineFeedBits(p + i) >> 7) * kOnes) >> 56);
-  for (; i < n; ++i) count += p[i] == '\n';
-  return count;
+int32_t RunThreads() {
+  if (g_threads > 0) return g_threads;
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : static_cast<int32_t>(cores > 1024 ? 1024 : cores);
 }
-
 
 }  // namespace
 
 Args::Args(const Command &command, std::vector<std::string> words)
-    : command_(command), words_(std::move(words)) {}
+    : command_(command), words_(std::move(words)) {
+  g_command = command.name;
+}
 
 bool Args::Flag(const char *name) {
   for (auto it = words_.begin(); it != words_.end(); ++it) {
@@ -97,10 +96,9 @@ int32_t Args::Threads() {
   if (const std::optional<std::string> n = Option("--threads")) {
     const int32_t threads = ParseNumber("--threads", *n);
     if (threads < 1) throw UsageError{"--threads takes a number of at least 1, not " + *n};
-    return threads;
+    g_threads = threads;
   }
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : static_cast<int32_t>(cores > 1024 ? 1024 : cores);
+  return RunThreads();
 }
 
 std::vector<std::string> Args::Positionals() {
@@ -118,104 +116,277 @@ std::vector<std::string> Args::Positionals() {
   return out;
 }
 
-namespace {
+Text::Text(std::string text) : owned_(std::move(text)), size_(owned_.size()) {}
 
-bool HasCrLf(const char *p, size_t n) {
-  for (const char *q = p, *stop = p + n;
-       (q = static_cast<const char *>(std::memchr(q, '\r', static_cast<size_t>(stop - q)))) != nullptr;
-       ++q)
-    if (q + 1 < stop && q[1] == '\n') return true;
-  return false;
+Text::Text(Pages pages, size_t length) : pages_(std::move(pages)), size_(length) {}
+
+Text::Text(Text &&other) noexcept { *this = std::move(other); }
+
+Text &Text::operator=(Text &&other) noexcept {
+  if (this != &other) {
+    pages_ = std::move(other.pages_);
+    owned_ = std::move(other.owned_);
+    offset_ = std::exchange(other.offset_, 0);
+    size_ = std::exchange(other.size_, 0);
+  }
+  return *this;
 }
 
-// The library's form of the input bytes, made in place: as they are when
-// they hold CR LF, else with a CR put before every LF (the text moves back
-// from its end, one run between line feeds at a time).
-Table TableOf(std::string &&bytes, const std::string &what) {
-  const size_t n = bytes.size();
-  if (std::memchr(bytes.data(), 0, n) != nullptr)
-    throw InputError{what + ": holds a zero byte; not a text table"};
-  Table t;
-  t.crlf = HasCrLf(bytes.data(), n);
-  t.text = std::move(bytes);
-  if (t.crlf) return t;
-  const size_t lfs = CountLineFeeds(t.text.data(), n);
-  if (n + lfs > kMaxText) throw TooLarge(what);
-  if (lfs == 0) return t;
-  t.text.resize(n + lfs);
-  char *d = t.text.data();
-  size_t src = n, dst = n + lfs;
-  while (src > 0) {
-    const char *found = FindLastByte(d, '\n', src);
-    const size_t from = found != nullptr ? static_cast<size_t>(found - d) + 1 : 0;
-    dst -= src - from;
-    std::memmove(d + dst, d + from, src - from);
-    if (found == nullptr) break;
-    d[--dst] = '\n';
-    d[--dst] = '\r';
-    src = from - 1;
+size_t Text::capacity() const { return (pages_ ? pages_.size() : owned_.size()) - offset_; }
+
+void Text::DropPrefix(size_t n) {
+  n = std::min(n, size_);
+  offset_ += n;
+  size_ -= n;
+}
+
+void Text::Reserve(size_t bytes) {
+  if (capacity() >= bytes) return;
+  Pages pages = Pages::Allocate(bytes);
+  std::memcpy(pages.data(), data(), size_);
+  pages_ = std::move(pages);
+  owned_.clear();
+  offset_ = 0;
+}
+
+namespace {
+
+// What one pass over the input finds: a zero byte, a CR LF, the LFs.
+struct Probe {
+  bool zero = false;
+  bool crlf = false;
+  size_t line_feeds = 0;
+};
+
+Probe ProbePart(const char *text, size_t n) {
+  const auto *p = reinterpret_cast<const unsigned char *>(text);
+  Probe r;
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time; the LFs are counted in byte lanes, summed
+  // before a lane can overflow.
+  const __m128i none = _mm_setzero_si128();
+  const __m128i vlf = _mm_set1_epi8('\n'), vcr = _mm_set1_epi8('\r');
+  __m128i zeros = none, pairs = none;
+  while (i + 17 <= n) {
+    __m128i lanes = none;
+    for (int k = 0; k < 255 && i + 17 <= n; ++k, i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 1));
+      const __m128i lf = _mm_cmpeq_epi8(v, vlf);
+      zeros = _mm_or_si128(zeros, _mm_cmpeq_epi8(v, none));
+      pairs = _mm_or_si128(pairs, _mm_and_si128(_mm_cmpeq_epi8(v, vcr), _mm_cmpeq_epi8(next, vlf)));
+      lanes = _mm_sub_epi8(lanes, lf);
+    }
+    const __m128i sums = _mm_sad_epu8(lanes, none);
+    r.line_feeds += static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
+                    static_cast<size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
   }
-  return t;
+  r.zero = _mm_movemask_epi8(zeros) != 0;
+  r.crlf = _mm_movemask_epi8(pairs) != 0;
+#endif
+  for (; i < n; ++i) {
+    r.zero |= p[i] == 0;
+    r.line_feeds += p[i] == '\n';
+    r.crlf |= p[i] == '\r' && i + 1 < n && p[i + 1] == '\n';
+  }
+  return r;
+}
+
+// Runs part(i) for i in [0, parts), part 0 on this thread and the others
+// side by side on threads of their own (on this one when none can be had).
+void SideBySide(size_t parts, const std::function<void(size_t)> &part) {
+  std::vector<std::thread> workers;
+  for (size_t i = 1; i < parts; ++i) {
+    try {
+      workers.emplace_back(part, i);
+    } catch (const std::system_error &) {
+      part(i);
+    }
+  }
+  part(0);
+  for (std::thread &t : workers) t.join();
+}
+
+// The input cut into parts for the passes that run side by side: pages that
+// are first touched by several threads are also made present side by side.
+struct Cut {
+  size_t n, parts;
+  size_t Begin(size_t i) const { return n / parts * i; }
+  size_t End(size_t i) const { return i + 1 == parts ? n : n / parts * (i + 1); }
+};
+
+Cut CutFor(size_t n) {
+  constexpr size_t kMinPart = size_t{1} << 21;
+  const size_t parts = std::min<size_t>(static_cast<size_t>(RunThreads()), n / kMinPart);
+  return Cut{n, parts < 1 ? 1 : parts};
+}
+
+// The probe of the whole text and of each part; a CR LF across two parts
+// is seen where they meet.
+Probe ProbeText(const char *text, const Cut &cut, std::vector<Probe> *parts) {
+  parts->assign(cut.parts, Probe{});
+  SideBySide(cut.parts, [&](size_t i) {
+    (*parts)[i] = ProbePart(text + cut.Begin(i), cut.End(i) - cut.Begin(i));
+  });
+  Probe r;
+  for (size_t i = 0; i < cut.parts; ++i) {
+    const Probe &f = (*parts)[i];
+    r.zero |= f.zero;
+    r.crlf |= f.crlf || (i > 0 && text[cut.Begin(i) - 1] == '\r' && text[cut.Begin(i)] == '\n');
+    r.line_feeds += f.line_feeds;
+  }
+  return r;
+}
+
+// Copies the n bytes at src to dst with a CR put before every LF; dst has
+// room for them, the CRs and 16 bytes more. Writes nothing beyond the copy
+// when n is 32 or more: the last bytes are copied one by one, over what
+// the blocks wrote past their end.
+void ToCrLf(const char *src, size_t n, char *dst) {
+  size_t i = 0, o = 0;
+#if defined(__SSE2__)
+  // A block goes out whole; at each LF the CR is written and the rest of
+  // the block again one byte further on. Loads stay within the text.
+  const __m128i vlf = _mm_set1_epi8('\n');
+  for (; i + 32 <= n; i += 16, o += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + o), v);
+    for (unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vlf))); m != 0;
+         m &= m - 1) {
+      const unsigned b = static_cast<unsigned>(__builtin_ctz(m));
+      dst[o + b] = '\r';
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + o + b + 1),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i + b)));
+      ++o;
+    }
+  }
+#endif
+  for (; i < n; ++i) {
+    if (src[i] == '\n') dst[o++] = '\r';
+    dst[o++] = src[i];
+  }
+}
+
+// The whole of a file that cannot be mapped (a pipe, a terminal), read into
+// pages that double as they fill; `expected` is the first guess.
+Pages ReadAll(InputFile &file, const std::string &what, size_t expected, size_t *used) {
+  // Room for the CRs that LF rows take and for the library's results, so
+  // that neither moves the text.
+  Pages bytes = Pages::Allocate(expected + expected / 8 + 4096);
+  *used = 0;
+  for (;;) {
+    if (*used == bytes.size()) {
+      if (*used > kMaxText) throw TooLarge(what);
+      Pages bigger = Pages::Allocate(std::min<size_t>(bytes.size() * 2, kMaxText + 1));
+      std::memcpy(bigger.data(), bytes.data(), *used);
+      bytes = std::move(bigger);
+    }
+    const int64_t n = file.Read(bytes.data() + *used, bytes.size() - *used);
+    if (n == 0) break;
+    if (n < 0) throw InputError{what + ": read error: " + std::strerror(errno)};
+    *used += static_cast<size_t>(n);
+  }
+  if (*used > kMaxText) throw TooLarge(what);
+  return bytes;
 }
 
 }  // namespace
 
-Table ReadTable(const std::string &path) {
+Table ReadTable(const std::string &path, Access access) {
   const bool from_stdin = path.empty() || path == "-";
   const std::string what = from_stdin ? std::string("standard input") : path;
-  // Files are read, not mapped: a file that another process truncates while
-  // zav reads it then gives a shorter table, never a crash.
   InputFile file(from_stdin ? std::string() : path);
   if (file.directory()) throw InputError{what + ": is a directory, not a table file"};
   if (file.error() != 0) throw InputError{path + ": " + std::strerror(file.error())};
-  size_t expected = size_t{1} << 16;  // pipes and terminals: grows as they give
-  if (file.regular_size() >= 0) {
-    if (static_cast<uint64_t>(file.regular_size()) > kMaxText) throw TooLarge(what);
-    expected = static_cast<size_t>(file.regular_size()) + 1;  // the 1 shows the end
+  const int64_t regular = file.regular_size();
+  if (regular >= 0 && static_cast<uint64_t>(regular) > kMaxText) throw TooLarge(what);
+
+  // A regular file is mapped; where the library only reads it, with room
+  // after it for the results (pages that are never touched cost nothing).
+  Pages bytes;
+  size_t n = 0;
+  if (regular > 0) {
+    n = static_cast<size_t>(regular);
+    const size_t room = access == Access::kRead ? n + (size_t{1} << 16) : 1;
+    bytes = Pages::Map(file, n, room,
+                       std::string("zav ") + g_command + ": " + what +
+                           ": the file changed while it was read\n");
   }
-  // Room for the CRs that LF rows take and for the library's results, so
-  // that neither moves the text.
-  std::string bytes;
-  bytes.reserve(expected + expected / 8 + 4096);
-  PreferHugePages(bytes);
-  bytes.resize(expected);
-  size_t used = 0;
-  for (;;) {
-    if (used == bytes.size()) {
-      if (used > kMaxText) throw TooLarge(what);
-      bytes.resize(std::min<size_t>(bytes.size() * 2, kMaxText + 1));
-    }
-    const int64_t n = file.Read(bytes.data() + used, bytes.size() - used);
-    if (n == 0) break;
-    if (n < 0) throw InputError{what + ": read error: " + std::strerror(errno)};
-    used += static_cast<size_t>(n);
+  if (!bytes) bytes = ReadAll(file, what, regular >= 0 ? static_cast<size_t>(regular) + 1 : size_t{1} << 16, &n);
+
+  const Cut cut = CutFor(n);
+  std::vector<Probe> parts;
+  const Probe probe = ProbeText(bytes.data(), cut, &parts);
+  if (probe.zero) throw InputError{what + ": holds a zero byte; not a text table"};
+  Table t;
+  t.crlf = probe.crlf;
+  if (!probe.crlf && probe.line_feeds > 0) {
+    // LF rows: the library's copy with CR LF, made in one pass; each part
+    // goes where the CRs before it put it.
+    if (n + probe.line_feeds > kMaxText) throw TooLarge(what);
+    const size_t length = n + probe.line_feeds;
+    Pages crlf = Pages::Allocate(length + length / 8 + 4096);
+    std::vector<size_t> at(cut.parts, 0);
+    for (size_t i = 1; i < cut.parts; ++i) at[i] = at[i - 1] + cut.End(i - 1) - cut.Begin(i - 1) + parts[i - 1].line_feeds;
+    SideBySide(cut.parts, [&](size_t i) {
+      ToCrLf(bytes.data() + cut.Begin(i), cut.End(i) - cut.Begin(i), crlf.data() + at[i]);
+    });
+    t.text = Text(std::move(crlf), length);
+    return t;
   }
-  if (used > kMaxText) throw TooLarge(what);
-  bytes.resize(used);
-  return TableOf(std::move(bytes), what);
+  if (bytes.mapped() && (access == Access::kRewrite || bytes.size() < n + kRepairRoom)) {
+    Pages copy = Pages::Allocate(n + n / 8 + 4096);
+    SideBySide(cut.parts, [&](size_t i) {
+      std::memcpy(copy.data() + cut.Begin(i), bytes.data() + cut.Begin(i), cut.End(i) - cut.Begin(i));
+    });
+    bytes = std::move(copy);
+  }
+  t.text = Text(std::move(bytes), n);
+  return t;
 }
 
-void WriteText(const char *text, bool crlf) {
-  const size_t len = std::strlen(text);
+namespace {
+
+// CR LF becomes LF unless the input had CR LF itself; a lone CR stays.
+// The runs between line ends go out through one buffer.
+void WriteBytes(const char *text, size_t len, bool crlf) {
   if (crlf) {
     std::fwrite(text, 1, len, stdout);
     return;
   }
+  static char out[1 << 16];
+  size_t used = 0;
+  auto put = [&](const char *p, size_t n) {
+    if (used + n > sizeof out) {
+      std::fwrite(out, 1, used, stdout);
+      used = 0;
+    }
+    if (n > sizeof out) {
+      std::fwrite(p, 1, n, stdout);
+    } else {
+      std::memcpy(out + used, p, n);
+      used += n;
+    }
+  };
   size_t start = 0;
   for (const char *p; (p = static_cast<const char *>(std::memchr(text + start, '\r', len - start))) != nullptr;) {
     const size_t at = static_cast<size_t>(p - text);
-    if (at + 1 < len && text[at + 1] == '\n') {
-      std::fwrite(text + start, 1, at - start, stdout);
-      start = at + 1;  // keep the LF
-    } else {
-      std::fwrite(text + start, 1, at + 1 - start, stdout);
-      start = at + 1;
-    }
+    const bool line_end = at + 1 < len && text[at + 1] == '\n';
+    put(text + start, line_end ? at - start : at + 1 - start);
+    start = at + 1;  // the LF of a line end stays
   }
-  std::fwrite(text + start, 1, len - start, stdout);
+  put(text + start, len - start);
+  std::fwrite(out, 1, used, stdout);
 }
 
+}  // namespace
+
+void WriteText(const char *text, bool crlf) { WriteBytes(text, std::strlen(text), crlf); }
+
 void WriteText(const std::string &text, bool crlf) { WriteText(text.c_str(), crlf); }
+
+void WriteText(const Text &text, bool crlf) { WriteBytes(text.data(), text.size(), crlf); }
 
 int32_t ParseNumber(const std::string &option, const std::string &text) {
   errno = 0;
@@ -244,29 +415,36 @@ zav_options OptionsFor(const std::string &sep, int32_t threads) {
   return o;
 }
 
-std::string RunTable(std::string &&text, size_t room, const TableCall &call) {
+Text RunTable(Text &&text, size_t room, const TableCall &call) {
   if (text.size() > kMaxText) throw TooLarge("table");
-  std::string buffer = std::move(text);
+  Text buffer = std::move(text);
   size_t length = buffer.size();
-  size_t capacity = std::min(length + 1 + room, static_cast<size_t>(INT32_MAX));
+  // The call gets the room asked for, no more: some operations take work
+  // blocks of the capacity's size. A mapped file has the room its mapping
+  // has, which may be less (Windows): a result that needs more is tried
+  // again below.
+  const size_t want = std::min(length + 1 + room, static_cast<size_t>(INT32_MAX));
+  if (!buffer.mapped() || buffer.capacity() < length + kRepairRoom) buffer.Reserve(want);
+  size_t capacity = std::min(buffer.capacity(), want);
   for (;;) {
-    buffer.resize(capacity);  // new bytes are zero
     zav_result result{};
     const zav_status status = call(buffer.data(), length, capacity, &result);
     if (status == ZAV_OK) {
-      buffer.resize(result.length);
+      buffer.Resize(result.length);
       return buffer;
     }
     // The table is as it was, its end repaired at most: run it again with
     // the room the result needs.
     if (status != ZAV_NO_FIT || result.needed <= capacity) Fail(status);
     length = result.length;
+    buffer.Resize(length);
+    buffer.Reserve(result.needed);
     capacity = result.needed;
   }
 }
 
-void WarnIfRagged(const std::string &text, char sep) {
-  const zav_options o = OptionsFor(std::string(1, sep));
+void WarnIfRagged(const Text &text, char sep) {
+  const zav_options o = OptionsFor(std::string(1, sep), RunThreads());
   zav_shape shape{};
   if (zav_table_shape(text.data(), text.size(), &o, &shape) != ZAV_OK) return;
   WarnRagged(shape.ragged_rows, shape.first_ragged_row, shape.columns);
@@ -282,10 +460,27 @@ void WarnRagged(int64_t odd, int64_t first_odd, int32_t first) {
                first == 1 ? "" : "s", first);
 }
 
+namespace {
+
+// The first row with its line end, or the whole text.
+size_t HeaderLength(std::string_view text) {
+  const size_t eol = text.find("\r\n");
+  return eol == std::string_view::npos ? text.size() : eol + 2;
+}
+
+}  // namespace
+
+std::string TakeHeader(Text &text, bool header) {
+  if (!header) return "";
+  const size_t cut = HeaderLength(text.view());
+  std::string head = text.substr(0, cut);
+  text.DropPrefix(cut);
+  return head;
+}
+
 std::string TakeHeader(std::string &text, bool header) {
   if (!header) return "";
-  const size_t eol = text.find("\r\n");
-  const size_t cut = eol == std::string::npos ? text.size() : eol + 2;
+  const size_t cut = HeaderLength(text);
   std::string head = text.substr(0, cut);
   text.erase(0, cut);
   return head;

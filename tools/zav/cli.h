@@ -1,11 +1,17 @@
 // What every zav command shares: argument parsing, reading a table file,
 // running a library call with room to grow, and the library's statuses.
 //
-// Tables are read whole. A file whose text holds CR LF is passed as it is;
-// otherwise every LF becomes CR LF for the library, and the output goes back
-// to LF. A failure of the library is printed as "zav: TEXT" on standard
-// error (the text of its status) and makes the command exit with status 1;
-// warnings ("zav: warning: ...") leave the status as it is.
+// Tables are read whole, once. A regular file is mapped; a command that
+// only reads the table (statistics, search, cross-tab, charts) hands the
+// mapped bytes to the library as they are, and the few pages the library
+// writes (the end repair, a short result) become private copies. Commands
+// that rewrite the table get one copy of it in pages of their own, which
+// nothing fills in advance. Pipes and terminals are read into such pages.
+// A file whose text holds CR LF is passed as it is; otherwise every LF
+// becomes CR LF for the library (in the same copy), and the output goes
+// back to LF. A failure of the library is printed as "zav: TEXT" on
+// standard error (the text of its status) and makes the command exit with
+// status 1; warnings ("zav: warning: ...") leave the status as it is.
 #ifndef ZAV_TOOLS_CLI_H
 #define ZAV_TOOLS_CLI_H
 
@@ -13,8 +19,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "system.h"
 #include "zav.h"
 
 namespace zav::cli {
@@ -65,17 +73,70 @@ struct InputError {
   std::string text;
 };
 
+// A table's text: bytes of a mapped file, of pages of the tool's own, or of
+// a string, with room after them for the library to write in. Reads like a
+// string; the text need not be zero-terminated.
+class Text {
+ public:
+  static constexpr size_t npos = std::string::npos;
+  Text() = default;
+  Text(std::string text);  // NOLINT: a header row, a result made here
+  Text(Pages pages, size_t length);
+  Text(Text &&other) noexcept;
+  Text &operator=(Text &&other) noexcept;
+
+  const char *data() const { return Base() + offset_; }
+  char *data() { return Base() + offset_; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  // The bytes that may be written from data(): the text, and room after it.
+  size_t capacity() const;
+  // The bytes of a file as mapped: written only where the library writes.
+  bool mapped() const { return pages_.mapped(); }
+  std::string_view view() const { return std::string_view(data(), size_); }
+  char operator[](size_t i) const { return data()[i]; }
+  const char *begin() const { return data(); }
+  const char *end() const { return data() + size_; }
+  size_t find(std::string_view s, size_t from = 0) const { return view().find(s, from); }
+  size_t find(char c, size_t from = 0) const { return view().find(c, from); }
+  std::string substr(size_t at, size_t n = npos) const { return std::string(view().substr(at, n)); }
+
+  // The text's first n bytes are no longer part of it (nothing moves).
+  void DropPrefix(size_t n);
+  // The text is the first n bytes of its buffer (n within capacity()).
+  void Resize(size_t n) { size_ = n; }
+  // At least `bytes` of capacity, moving the text into new pages when its
+  // buffer is smaller.
+  void Reserve(size_t bytes);
+
+ private:
+  const char *Base() const { return pages_ ? pages_.data() : owned_.data(); }
+  char *Base() { return pages_ ? pages_.data() : owned_.data(); }
+  Pages pages_;
+  std::string owned_;
+  size_t offset_ = 0, size_ = 0;
+};
+
 struct Table {
-  std::string text;  // CR LF rows
+  Text text;  // CR LF rows
   bool crlf = false;  // the input used CR LF itself
 };
 
-// "-" or "" reads standard input.
-Table ReadTable(const std::string &path);
-// Writes a zero-terminated library text to standard output, with the line
-// ends the input had.
+// How a command uses the table's buffer.
+enum class Access {
+  kRewrite,  // the library rewrites the table: a copy of its own
+  kRead,     // the library only reads it, apart from its end and a short
+             // result: the file's mapped bytes where it can be mapped
+};
+
+// "-" or "" reads standard input. A zero byte, a file of 2 GB or more (also
+// once LF became CR LF) and a file that cannot be read are InputErrors.
+Table ReadTable(const std::string &path, Access access = Access::kRewrite);
+// Writes a library text to standard output, with the line ends the input
+// had (a zero-terminated text, or a Text).
 void WriteText(const char *text, bool crlf);
 void WriteText(const std::string &text, bool crlf);
+void WriteText(const Text &text, bool crlf);
 
 // "A:B" with A, B decimal 32-bit numbers.
 void ParseRange(const std::string &option, const std::string &text, int32_t *a,
@@ -96,20 +157,22 @@ zav_options OptionsFor(const std::string &sep, int32_t threads = 1);
 char SeparatorByte(const std::string &sep);
 
 // Runs `call(table, length, capacity, result)` with `text` itself as the
-// table, `room` bytes to spare; a result that does not fit is tried again
-// with the capacity the library says it needs. Returns the result text.
-// Any other failure throws LibraryError.
+// table, `room` bytes to spare (a mapped file: the room its mapping has,
+// at least that of the end repair); a result that does not fit is tried
+// again with the capacity the library says it needs. Returns the result
+// text, in the same buffer. Any other failure throws LibraryError.
 using TableCall = std::function<zav_status(char *, size_t, size_t, zav_result *)>;
-std::string RunTable(std::string &&text, size_t room, const TableCall &call);
+Text RunTable(Text &&text, size_t room, const TableCall &call);
 
 // Warns on standard error when rows have more or fewer fields than the
 // first: the library addresses cells as if every row had the first row's.
-void WarnIfRagged(const std::string &text, char sep);
+void WarnIfRagged(const Text &text, char sep);
 // The same warning from its counts: `odd` rows, the first of them row
 // `first_odd`, differ from the first row's `first` fields.
 void WarnRagged(int64_t odd, int64_t first_odd, int32_t first);
 
 // Splits off the first row (with its line end) when `header` is set.
+std::string TakeHeader(Text &text, bool header);
 std::string TakeHeader(std::string &text, bool header);
 
 }  // namespace zav::cli

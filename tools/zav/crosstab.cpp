@@ -99,7 +99,7 @@ void CrossTabInBlocks(const std::string &file, int16_t row, const std::string &r
     std::string title_line(table.size() + titles.size() + 8, '\0');
     size_t title_length = 0;
     const size_t room = table.size() + 4096;
-    const std::string body = RunTable(
+    const Text body = RunTable(
         std::move(table), room, [&](char *t, size_t length, size_t capacity, zav_result *r) {
           return zav_crosstab(t, length, capacity, row, rows.c_str(), title, titles.c_str(),
                               value, &o, title_line.data(), title_line.size(), &title_length, r);
@@ -214,7 +214,7 @@ int CrossTab(Args &args) {
     CrossTabInBlocks(file, row, rows, title, titles, value, header, sep);
     return 0;
   }
-  Table table = ReadTable(file);
+  Table table = ReadTable(file, Access::kRead);
   WarnIfRagged(table.text, SeparatorByte(sep));
   TakeHeader(table.text, header);
   const zav_options o = OptionsFor(sep);
@@ -225,7 +225,7 @@ int CrossTab(Args &args) {
   const std::unique_ptr<char[]> title_buffer(new char[title_capacity]);
   size_t title_length = 0;
   const size_t room = table.text.size() / 8 + 4096;
-  const std::string out = RunTable(
+  const Text out = RunTable(
       std::move(table.text), room, [&](char *t, size_t length, size_t capacity, zav_result *r) {
         return zav_crosstab(t, length, capacity, row, rows.c_str(), title, titles.c_str(), value,
                             &o, title_buffer.get(), title_capacity, &title_length, r);

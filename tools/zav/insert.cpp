@@ -62,13 +62,13 @@ int32_t PositiveOption(Args &args, const char *name, bool required) {
   return n;
 }
 
-size_t Lines(const std::string &text) {
+size_t Lines(const Text &text) {
   return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
 }
 
 // Runs `call` with room to grow in the target; prints the new target.
 int RunInsert(Table &target, size_t room, const TableCall &call) {
-  const std::string out = RunTable(std::move(target.text), room, call);
+  const Text out = RunTable(std::move(target.text), room, call);
   WriteText(out, target.crlf);
   return 0;
 }

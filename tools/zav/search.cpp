@@ -51,7 +51,7 @@ void SearchInBlocks(const std::string &file, const std::string &text, int32_t ro
     if (row > first_row + count) return;
     const int64_t from = row > first_row ? row - first_row : 1;
     const size_t room = table.size() + 64;
-    const std::string hits = RunTable(
+    const Text hits = RunTable(
         std::move(table), room, [&](char *t, size_t length, size_t capacity, zav_result *r) {
           return zav_search(t, length, capacity, text.c_str(), static_cast<int32_t>(from), col,
                             flags & ~static_cast<uint32_t>(ZAV_SEARCH_BY_COLUMN), &o, nullptr, r);
@@ -98,10 +98,10 @@ int Search(Args &args) {
     SearchInBlocks(file, words[0], row, col, static_cast<uint32_t>(option), o);
     return 0;
   }
-  Table table = ReadTable(file);
+  Table table = ReadTable(file, Access::kRead);
   WarnIfRagged(table.text, SeparatorByte(sep));
   const size_t room = table.text.size() + 64;
-  const std::string out = RunTable(std::move(table.text), room,
+  const Text out = RunTable(std::move(table.text), room,
                                    [&](char *t, size_t length, size_t capacity, zav_result *r) {
                                      return zav_search(t, length, capacity, words[0].c_str(), row,
                                                        col, static_cast<uint32_t>(option), &o,

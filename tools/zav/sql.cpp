@@ -5,6 +5,7 @@
 #include <cstring>
 #include <strings.h>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <unordered_set>
@@ -49,13 +50,13 @@ constexpr char kUsage[] =
 
 // Writes the library's text with the input's line ends: a big result is
 // turned back to LF in place and written at once.
-void WriteResult(std::string &text, bool crlf) {
+void WriteResult(Text &text, bool crlf) {
   if (crlf) {
-    WriteText(text.data(), crlf);
+    WriteText(text, crlf);
     return;
   }
   char *p = text.data();
-  const size_t n = std::strlen(p);
+  const size_t n = text.size();
   size_t w = 0;
   for (size_t r = 0; r < n;) {
     const char *cr = static_cast<const char *>(std::memchr(p + r, '\r', n - r));
@@ -185,7 +186,7 @@ bool PlainNonzero(const char *p, size_t n) {
 
 // The keys of column `col` in the rows of text[begin, end) (whole rows)
 // that read as 0, empty or no number.
-size_t CountZeroKeys(const std::string &text, size_t begin, size_t size, char sep, int32_t col) {
+size_t CountZeroKeys(std::string_view text, size_t begin, size_t size, char sep, int32_t col) {
   size_t zero = 0;
   const char *const base = text.data();
   for (size_t row = begin; row < size;) {
@@ -201,7 +202,7 @@ size_t CountZeroKeys(const std::string &text, size_t begin, size_t size, char se
       const size_t stop =
           stop_at == nullptr ? end : static_cast<size_t>(static_cast<const char *>(stop_at) - base);
       if (!PlainNonzero(base + at, stop - at)) {
-        const std::string cell = text.substr(at, stop - at);
+        const std::string cell(text.substr(at, stop - at));
         char *rest = nullptr;
         const double v = std::strtod(cell.c_str(), &rest);
         if (rest == cell.c_str() || v == 0.0) ++zero;
@@ -215,7 +216,7 @@ size_t CountZeroKeys(const std::string &text, size_t begin, size_t size, char se
 // A numeric key of value 0, empty or no number compares equal to every key
 // and keeps its place: worth a warning. The rows are counted in parts side
 // by side, each part ending after a CR LF.
-void WarnZeroKeys(const std::string &text, char sep, int32_t col, int32_t threads) {
+void WarnZeroKeys(std::string_view text, char sep, int32_t col, int32_t threads) {
   const size_t parts = std::max<size_t>(1, std::min<size_t>(static_cast<size_t>(threads), text.size() >> 20));
   std::vector<size_t> cut{0};
   for (size_t i = 1; i < parts; ++i) {
@@ -266,7 +267,7 @@ bool Distinct(const std::string &select) {
 // distinct a row that an earlier block gave is dropped.
 void SqlInBlocks(const std::string &file, const std::string &select, const std::string &where,
                  bool header, const zav_options &o) {
-  auto filter = [&](std::string &&text, const char *select_text, const char *where_text) {
+  auto filter = [&](Text &&text, const char *select_text, const char *where_text) {
     return RunTable(std::move(text), 64,
                     [&](char *t, size_t length, size_t capacity, zav_result *r) {
                       return zav_filter(t, length, capacity, select_text, "", where_text, &o,
@@ -286,14 +287,14 @@ void SqlInBlocks(const std::string &file, const std::string &select, const std::
       std::string head = TakeHeader(block, header);
       ragged.Add(head);
       if (!head.empty()) {
-        std::string head_out = filter(std::move(head), select.c_str(), "");
+        Text head_out = filter(std::move(head), select.c_str(), "");
         WriteResult(head_out, reader.crlf());
       }
     }
     ragged.Add(block, reader.repaired());
-    std::string out;
+    Text out;
     if (split) {
-      std::string kept = filter(std::move(block), "", where.c_str());
+      Text kept = filter(std::move(block), "", where.c_str());
       if (kept.empty()) continue;
       out = filter(std::move(kept), select.c_str(), "");
     } else {
@@ -308,14 +309,14 @@ void SqlInBlocks(const std::string &file, const std::string &select, const std::
         if (seen.insert(row).second) fresh += row;
         at = end;
       }
-      out = std::move(fresh);
+      out = Text(std::move(fresh));
     }
     any = any || !out.empty();
     WriteResult(out, reader.crlf());
   }
   // The projection of no rows at all.
   if (split && !any) {
-    std::string empty = "\r\n";
+    Text empty(std::string("\r\n"));
     WriteResult(empty, reader.crlf());
   }
   ragged.Warn();
@@ -342,19 +343,19 @@ int Sql(Args &args) {
   Table table = ReadTable(file);
   WarnIfRagged(table.text, SeparatorByte(sep));
   std::string head = TakeHeader(table.text, header);
-  if (numeric) WarnZeroKeys(table.text, SeparatorByte(sep), key, threads);
+  if (numeric) WarnZeroKeys(table.text.view(), SeparatorByte(sep), key, threads);
 
   const zav_options o = OptionsFor(sep, threads);
-  auto filter = [&](std::string &&text, const char *where_text, const char *order_text) {
+  auto filter = [&](Text &&text, const char *where_text, const char *order_text) {
     return RunTable(std::move(text), 64,
                     [&](char *t, size_t length, size_t capacity, zav_result *r) {
                       return zav_filter(t, length, capacity, select.c_str(), order_text,
                                         where_text, &o, nullptr, r);
                     });
   };
-  std::string head_out;  // the header row, projected
+  Text head_out;  // the header row, projected
   if (header && !head.empty()) head_out = filter(std::move(head), "", "");
-  std::string out = filter(std::move(table.text), where.c_str(), order.c_str());
+  Text out = filter(std::move(table.text), where.c_str(), order.c_str());
   if (!head_out.empty()) WriteResult(head_out, table.crlf);
   WriteResult(out, table.crlf);
   return 0;

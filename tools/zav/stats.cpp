@@ -68,7 +68,7 @@ Request Read(Args &args, bool stats) {
   if (files.size() > 1) throw UsageError{"more than one FILE"};
   r.file = files.empty() ? "" : files[0];
   if ((r.blocks = ReadsInBlocks(r.file))) return r;
-  r.table = ReadTable(r.file);
+  r.table = ReadTable(r.file, Access::kRead);
   WarnIfRagged(r.table.text, SeparatorByte(r.sep));
   r.head = TakeHeader(r.table.text, r.header);
   return r;
@@ -149,7 +149,7 @@ std::vector<zav_stats_result> ComputeInBlocks(
       found.assign(want.size(), zav_stats_result{});
       known = true;
     }
-    std::string text = std::move(table);
+    Text text(std::move(table));
     for (size_t i = 0; i < want.size(); ++i) {
       zav_rect part;
       if (!PartRange(want[i], first_row, count, &part)) continue;

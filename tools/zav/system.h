@@ -1,5 +1,5 @@
 // What the tool needs of the operating system beyond the C++ library: a
-// file read whole, a hint for large buffers, the environment, and a
+// file read or mapped, memory pages of its own, the environment, and a
 // private temporary folder. tools/zav/platform/posix.cpp and win32.cpp
 // implement it; CMake picks the file.
 #ifndef ZAV_TOOLS_SYSTEM_H
@@ -11,9 +11,7 @@
 
 namespace zav::cli {
 
-// A file opened for reading (an empty path: standard input). Files are
-// read, not mapped: a file that another process truncates while the tool
-// reads it then gives a shorter table, never a crash.
+// A file opened for reading (an empty path: standard input).
 class InputFile {
  public:
   explicit InputFile(const std::string &path);
@@ -27,6 +25,8 @@ class InputFile {
   int64_t regular_size() const { return regular_size_; }
   // Reads up to n bytes: the count, 0 at the end, -1 with errno set.
   int64_t Read(char *p, size_t n);
+  // The system's handle of the open file, for Pages::Map.
+  int descriptor() const { return fd_; }
 
  private:
   int fd_ = -1;
@@ -36,12 +36,53 @@ class InputFile {
   int64_t regular_size_ = -1;
 };
 
-// The last byte `c` in p[0, n), or nullptr.
-const char *FindLastByte(const char *p, char c, size_t n);
+// Memory of the tool's own, in whole pages that the system makes present
+// (and zero) when they are first touched: a buffer of which only a part is
+// ever written costs only that part, and nothing is filled in advance.
+// Large buffers get huge pages where the system has them, so that a table
+// of many megabytes is made present in a few page faults.
+class Pages {
+ public:
+  Pages() = default;
+  ~Pages();
+  Pages(Pages &&other) noexcept;
+  Pages &operator=(Pages &&other) noexcept;
+  Pages(const Pages &) = delete;
+  Pages &operator=(const Pages &) = delete;
 
-// Asks for huge pages for the string's storage where the system has them: a
-// table of many megabytes is then made present in a few page faults.
-void PreferHugePages(std::string &s);
+  // At least `bytes` writable zero bytes; throws std::bad_alloc.
+  static Pages Allocate(size_t bytes);
+  // The regular file `file` of `length` bytes (its size when opened),
+  // mapped copy-on-write: reading it costs no copy, and a byte written
+  // changes only this process's view. At least `length` + 1 bytes; zero
+  // bytes follow the file up to size(), which is `length` + `room` or more
+  // where the system can place pages right after a file's (Linux), else
+  // only what the file's last page leaves (Windows). Empty (no data) when
+  // the file cannot be mapped; the caller then reads it.
+  //
+  // A file that another process truncates while mapped would fault on the
+  // missing pages: instead the process writes `changed_message` (one line)
+  // to standard error and exits with status 2. (Windows refuses to
+  // truncate a mapped file.)
+  static Pages Map(const InputFile &file, size_t length, size_t room,
+                   const std::string &changed_message);
+
+  char *data() const { return data_; }
+  // The bytes that may be read and written from data().
+  size_t size() const { return size_; }
+  bool mapped() const { return kind_ == Kind::kMapped; }
+  explicit operator bool() const { return data_ != nullptr; }
+
+ private:
+  enum class Kind { kNone, kAnonymous, kMapped };
+  void Release();
+  char *data_ = nullptr;
+  size_t size_ = 0;
+  void *region_ = nullptr;  // what the system handed out (at or before data_)
+  size_t region_size_ = 0;
+  void *handle_ = nullptr;  // Windows: the file mapping object
+  Kind kind_ = Kind::kNone;
+};
 
 void SetEnvironment(const char *name, const char *value);
 

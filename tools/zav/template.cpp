@@ -1,6 +1,7 @@
 // zav template: reformat a range of cells through an edit mask.
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "blocks.h"
 #include "cli.h"
@@ -33,7 +34,7 @@ constexpr char kUsage[] =
     "  -t SEP       field separator: one character, \\t or tab (default TAB)\n";
 
 // Room for the mask's literals in every cell of `text`.
-size_t Room(const std::string &text, char sep, const std::string &mask) {
+size_t Room(std::string_view text, char sep, const std::string &mask) {
   const size_t cells = static_cast<size_t>(
       std::count_if(text.begin(), text.end(), [&](char c) { return c == sep || c == '\n'; }));
   return cells * mask.size() + 64;
@@ -65,7 +66,7 @@ void TemplateInBlocks(const std::string &file, const std::string &mask, const za
       part.last_row = static_cast<int32_t>(b - first_row);
     }
     const size_t room = Room(table, o.separator, mask);
-    const std::string out = RunTable(std::move(table), room,
+    const Text out = RunTable(std::move(table), room,
                                      [&](char *t, size_t length, size_t capacity, zav_result *r) {
                                        return zav_template(t, length, capacity, mask.c_str(),
                                                            &part, &o, r);
@@ -94,8 +95,8 @@ int Template(Args &args) {
   // The mask's literals may be added to every cell.
   const zav_options o = OptionsFor(sep);
   const zav_rect range{srow, scol, erow, ecol};
-  const size_t room = Room(table.text, SeparatorByte(sep), mask);
-  const std::string out = RunTable(std::move(table.text), room,
+  const size_t room = Room(table.text.view(), SeparatorByte(sep), mask);
+  const Text out = RunTable(std::move(table.text), room,
                                    [&](char *t, size_t length, size_t capacity, zav_result *r) {
                                      return zav_template(t, length, capacity, mask.c_str(), &range,
                                                          &o, r);

@@ -1,14 +1,19 @@
-// The tool's system services on Linux: read, madvise, setenv, SIGPIPE,
+// The tool's system services on Linux: read, mmap, setenv, SIGPIPE,
 // mkdtemp.
 #include <fcntl.h>
+#include <signal.h>
 #include <string.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
+#include <new>
+#include <utility>
 
 #include "system.h"
 
@@ -39,15 +44,157 @@ int64_t InputFile::Read(char *p, size_t n) {
   }
 }
 
-const char *FindLastByte(const char *p, char c, size_t n) {
-  return static_cast<const char *>(memrchr(p, c, n));
+namespace {
+
+constexpr size_t kHuge = size_t{2} << 20;
+#ifdef MADV_POPULATE_READ
+constexpr int kPopulateRead = MADV_POPULATE_READ;
+#else
+constexpr int kPopulateRead = 22;  // Linux 5.14; older kernels refuse it
+#endif
+
+size_t PageSize() {
+  static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  return page;
 }
 
-void PreferHugePages(std::string &s) {
-  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
-  const auto begin = (reinterpret_cast<uintptr_t>(s.data()) + kHuge - 1) & ~(kHuge - 1);
-  const auto end = (reinterpret_cast<uintptr_t>(s.data()) + s.capacity()) & ~(kHuge - 1);
-  if (end > begin) madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+size_t RoundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
+
+// The mapped files whose pages may go missing, and what to say then. The
+// bus-error handler reads them; they are set before any thread could touch
+// the pages.
+struct WatchedMapping {
+  std::atomic<uintptr_t> begin{0}, end{0};
+  char message[512];
+  size_t length = 0;
+};
+WatchedMapping g_watched[4];
+
+void OnBusError(int sig, siginfo_t *info, void * /*context*/) {
+  const auto at = reinterpret_cast<uintptr_t>(info->si_addr);
+  for (const WatchedMapping &w : g_watched) {
+    if (at >= w.begin.load() && at < w.end.load()) {
+      ssize_t ignored = write(2, w.message, w.length);
+      (void)ignored;
+      _exit(2);
+    }
+  }
+  // Not a mapped file's page: the default action, when the fault repeats.
+  signal(sig, SIG_DFL);
+}
+
+void Watch(const void *begin, size_t bytes, const std::string &message) {
+  static bool installed = false;
+  if (!installed) {
+    struct sigaction sa {};
+    sa.sa_sigaction = OnBusError;
+    sa.sa_flags = SA_SIGINFO;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGBUS, &sa, nullptr);
+    installed = true;
+  }
+  for (WatchedMapping &w : g_watched) {
+    if (w.end.load() != 0) continue;
+    w.length = message.copy(w.message, sizeof w.message - 1);
+    w.begin.store(reinterpret_cast<uintptr_t>(begin));
+    w.end.store(reinterpret_cast<uintptr_t>(begin) + bytes);
+    return;
+  }
+}
+
+void Unwatch(const void *begin) {
+  for (WatchedMapping &w : g_watched)
+    if (w.begin.load() == reinterpret_cast<uintptr_t>(begin)) {
+      w.end.store(0);
+      w.begin.store(0);
+    }
+}
+
+// Anonymous pages, at least `bytes`; large regions start at a huge-page
+// boundary and ask for huge pages. nullptr when there is no memory.
+void *Reserve(size_t bytes, size_t *region_size, char **data) {
+  const bool huge = bytes >= 2 * kHuge;
+  const size_t size = RoundUp(bytes, PageSize()) + (huge ? kHuge : 0);
+  void *region = mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (region == MAP_FAILED) return nullptr;
+  char *start = static_cast<char *>(region);
+  if (huge) {
+    start = reinterpret_cast<char *>(RoundUp(reinterpret_cast<uintptr_t>(region), kHuge));
+    madvise(start, RoundUp(bytes, kHuge), MADV_HUGEPAGE);
+  }
+  *region_size = size;
+  *data = start;
+  return region;
+}
+
+}  // namespace
+
+Pages::~Pages() { Release(); }
+
+Pages::Pages(Pages &&other) noexcept { *this = std::move(other); }
+
+Pages &Pages::operator=(Pages &&other) noexcept {
+  if (this != &other) {
+    Release();
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    region_ = std::exchange(other.region_, nullptr);
+    region_size_ = std::exchange(other.region_size_, 0);
+    handle_ = std::exchange(other.handle_, nullptr);
+    kind_ = std::exchange(other.kind_, Kind::kNone);
+  }
+  return *this;
+}
+
+void Pages::Release() {
+  if (region_ != nullptr) {
+    if (kind_ == Kind::kMapped) Unwatch(data_);
+    munmap(region_, region_size_);
+  }
+  data_ = nullptr;
+  region_ = nullptr;
+  size_ = region_size_ = 0;
+  kind_ = Kind::kNone;
+}
+
+Pages Pages::Allocate(size_t bytes) {
+  Pages p;
+  p.region_ = Reserve(bytes, &p.region_size_, &p.data_);
+  if (p.region_ == nullptr) throw std::bad_alloc();
+  p.size_ = p.region_size_ - static_cast<size_t>(p.data_ - static_cast<char *>(p.region_));
+  p.kind_ = Kind::kAnonymous;
+  return p;
+}
+
+Pages Pages::Map(const InputFile &file, size_t length, size_t room,
+                 const std::string &changed_message) {
+  Pages p;
+  if (length == 0 || file.descriptor() < 0) return p;
+  // Zero pages for the whole, then the file's pages over their start: the
+  // bytes after the file are the mapping's own.
+  const size_t file_pages = RoundUp(length, PageSize());
+  const size_t total = RoundUp(length + (room == 0 ? 1 : room), PageSize());
+  void *region = mmap(nullptr, total, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (region == MAP_FAILED) return p;
+  // Writable, each page copied only when written; its pages made present
+  // for reading at once (MAP_POPULATE would copy every page of a writable
+  // private mapping). Without that advice they come on the first reads.
+  void *file_view = mmap(region, file_pages, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED,
+                         file.descriptor(), 0);
+  if (file_view == MAP_FAILED) {
+    munmap(region, total);
+    return p;
+  }
+  madvise(region, file_pages, kPopulateRead);
+  p.region_ = region;
+  p.region_size_ = total;
+  p.data_ = static_cast<char *>(region);
+  p.size_ = total;
+  p.kind_ = Kind::kMapped;
+  Watch(region, file_pages, changed_message);
+  return p;
 }
 
 void SetEnvironment(const char *name, const char *value) { setenv(name, value, 1); }

@@ -1,5 +1,6 @@
-// The tool's system services on Windows: file reading, the environment,
-// a temporary folder. Windows has no huge-page hint for ordinary memory.
+// The tool's system services on Windows: file reading and mapping, memory
+// pages, the environment, a temporary folder. Windows has no huge-page hint
+// for ordinary memory.
 #include <windows.h>
 
 #include <direct.h>
@@ -11,6 +12,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "system.h"
@@ -48,13 +51,88 @@ int64_t InputFile::Read(char *p, size_t n) {
   return _read(fd_, p, chunk);
 }
 
-const char *FindLastByte(const char *p, char c, size_t n) {
-  while (n > 0)
-    if (p[--n] == c) return p + n;
-  return nullptr;
+namespace {
+
+size_t PageSize() {
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  return info.dwPageSize;
 }
 
-void PreferHugePages(std::string & /*s*/) {}
+size_t RoundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
+
+}  // namespace
+
+Pages::~Pages() { Release(); }
+
+Pages::Pages(Pages &&other) noexcept { *this = std::move(other); }
+
+Pages &Pages::operator=(Pages &&other) noexcept {
+  if (this != &other) {
+    Release();
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    region_ = std::exchange(other.region_, nullptr);
+    region_size_ = std::exchange(other.region_size_, 0);
+    handle_ = std::exchange(other.handle_, nullptr);
+    kind_ = std::exchange(other.kind_, Kind::kNone);
+  }
+  return *this;
+}
+
+void Pages::Release() {
+  if (kind_ == Kind::kMapped) {
+    UnmapViewOfFile(region_);
+    CloseHandle(static_cast<HANDLE>(handle_));
+  } else if (kind_ == Kind::kAnonymous) {
+    VirtualFree(region_, 0, MEM_RELEASE);
+  }
+  data_ = nullptr;
+  region_ = handle_ = nullptr;
+  size_ = region_size_ = 0;
+  kind_ = Kind::kNone;
+}
+
+Pages Pages::Allocate(size_t bytes) {
+  Pages p;
+  const size_t size = RoundUp(bytes == 0 ? 1 : bytes, PageSize());
+  p.region_ = VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  if (p.region_ == nullptr) throw std::bad_alloc();
+  p.data_ = static_cast<char *>(p.region_);
+  p.size_ = p.region_size_ = size;
+  p.kind_ = Kind::kAnonymous;
+  return p;
+}
+
+// The view ends with the file's last page: the bytes after the file are
+// those that page leaves. `room` is the caller's to check against size().
+Pages Pages::Map(const InputFile &file, size_t length, size_t /*room*/,
+                 const std::string & /*changed_message*/) {
+  Pages p;
+  if (length == 0 || file.descriptor() < 0) return p;
+  const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(file.descriptor()));
+  if (h == INVALID_HANDLE_VALUE) return p;
+  const auto size64 = static_cast<uint64_t>(length);
+  // The file's size when it was opened: a file that has shrunk since cannot
+  // be mapped to it, and is read instead.
+  const HANDLE mapping = CreateFileMappingA(h, nullptr, PAGE_WRITECOPY,
+                                            static_cast<DWORD>(size64 >> 32),
+                                            static_cast<DWORD>(size64 & 0xffffffffu), nullptr);
+  if (mapping == nullptr) return p;
+  void *view = MapViewOfFile(mapping, FILE_MAP_COPY, 0, 0, length);
+  const size_t size = RoundUp(length, PageSize());
+  if (view == nullptr || size <= length) {
+    if (view != nullptr) UnmapViewOfFile(view);
+    CloseHandle(mapping);
+    return p;
+  }
+  p.region_ = view;
+  p.handle_ = mapping;
+  p.data_ = static_cast<char *>(view);
+  p.size_ = p.region_size_ = size;
+  p.kind_ = Kind::kMapped;
+  return p;
+}
 
 void SetEnvironment(const char *name, const char *value) {
   // Both the C library's copy and the process's own, which the library reads.
