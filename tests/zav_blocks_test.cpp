@@ -15,68 +15,31 @@
 #include <vector>
 
 #include "fileutil.h"
+#include "tool_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using zav::test::Slurp;
 
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string Quote(const std::string &s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using Result = zav::test::ToolResult;
 
 class ZavBlocksTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(::testing::TempDir()) /
-           (std::string("zav_blocks_") + info->name() + std::to_string(std::random_device()()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
   fs::path Write(const std::string &name, const std::string &text) {
-    const fs::path p = dir_ / name;
-    std::ofstream(p, std::ios::binary) << text;
-    return p;
+    return folder_.Write(name, text);
   }
   // zav `args` on `file` (as its last argument, or as standard input with
   // `stdin_file`), blocks of `block` bytes when not 0.
   Result Zav(const std::vector<std::string> &args, const fs::path &file, size_t block,
              bool stdin_file = false) {
-    std::string command = "cd ";
-    command += Quote(dir_.string());
-    command += " && ";
-    if (block != 0) {
-      command += "ZAV_BLOCK_BYTES=";
-      command += std::to_string(block);
-      command += ' ';
-    }
-    command += Quote(ZAV_TOOL);
-    for (const std::string &a : args) {
-      command += ' ';
-      command += Quote(a);
-    }
-    command += stdin_file ? " < " : " ";
-    command += Quote(file.string());
-    command += " > out.txt 2> err.txt; echo $? > status.txt";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    Result r;
-    r.status = std::stoi(Slurp(dir_ / "status.txt"));
-    r.out = Slurp(dir_ / "out.txt");
-    r.err = Slurp(dir_ / "err.txt");
-    return r;
+    const std::string env = block != 0 ? "ZAV_BLOCK_BYTES=" + std::to_string(block) + " " : "";
+    std::string tail = stdin_file ? " < " : " ";
+    tail += zav::test::ShellQuote(file.string());
+    return folder_.Run(env, args, tail);
   }
-  fs::path dir_;
+  zav::test::ToolFolder folder_{"zav_blocks_"};
+  const fs::path &dir_ = folder_.path();
 };
 
 // Tables whose rows are ragged in every way the cell addressing meets: rows

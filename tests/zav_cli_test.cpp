@@ -13,66 +13,29 @@
 #include <vector>
 
 #include "fileutil.h"
+#include "tool_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string Quote(const std::string &s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
 using zav::test::Slurp;
+using Result = zav::test::ToolResult;
 
 class ZavCliTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(::testing::TempDir()) /
-           (std::string("zav_cli_") + info->name() + "_" + std::to_string(std::random_device()()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
   fs::path Write(const std::string &name, const std::string &text) {
-    const fs::path p = dir_ / name;
-    std::ofstream(p, std::ios::binary) << text;
-    return p;
+    return folder_.Write(name, text);
   }
 
   // Runs zav with `args`, standard input from `input`, in the temp folder.
   Result Zav(const std::vector<std::string> &args, const std::string &input = "") {
     const fs::path in = Write("stdin.txt", input);
-    std::string command = "cd ";
-    command += Quote(dir_.string());
-    command += " && ";
-    command += Quote(ZAV_TOOL);
-    for (const std::string &a : args) {
-      command += ' ';
-      command += Quote(a);
-    }
-    command += " < ";
-    command += Quote(in.string());
-    command += " > out.txt 2> err.txt; echo $? > status.txt";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    Result r;
-    r.status = std::stoi(Slurp(dir_ / "status.txt"));
-    r.out = Slurp(dir_ / "out.txt");
-    r.err = Slurp(dir_ / "err.txt");
-    return r;
+    return folder_.Run("", args, " < " + zav::test::ShellQuote(in.string()));
   }
 
-  fs::path dir_;
+  zav::test::ToolFolder folder_{"zav_cli_"};
+  const fs::path &dir_ = folder_.path();
 };
 
 const char kTable[] = "name\tq\tp\na\t1\t2.5\nb\t4\t-1\nc\tx\t8\n";

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "fileutil.h"
+#include "tool_run.h"
 
 namespace {
 
@@ -28,19 +29,8 @@ using zav::test::Slurp;
 
 class ZavHostileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) /
-           ("zav_hostile_" + std::to_string(std::random_device()()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
   fs::path Write(const std::string &name, const std::string &text) {
-    const fs::path p = dir_ / name;
-    std::ofstream(p, std::ios::binary) << text;
-    return p;
+    return folder_.Write(name, text);
   }
   // Runs a shell line in the temp folder with `Z` naming the tool; stdout
   // and stderr are kept in files unless the line redirects them itself.
@@ -56,7 +46,8 @@ class ZavHostileTest : public ::testing::Test {
     o.err = Slurp(dir_ / "err");
     return o;
   }
-  fs::path dir_;
+  zav::test::ToolFolder folder_{"zav_hostile_"};
+  const fs::path &dir_ = folder_.path();
 };
 
 size_t Lines(const std::string &s) {
