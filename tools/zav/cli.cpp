@@ -116,6 +116,24 @@ std::vector<std::string> Args::Positionals() {
   return out;
 }
 
+// Only the release of the pages is the system's (platform/).
+Pages::~Pages() { Release(); }
+
+Pages::Pages(Pages &&other) noexcept { *this = std::move(other); }
+
+Pages &Pages::operator=(Pages &&other) noexcept {
+  if (this != &other) {
+    Release();
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    region_ = std::exchange(other.region_, nullptr);
+    region_size_ = std::exchange(other.region_size_, 0);
+    handle_ = std::exchange(other.handle_, nullptr);
+    kind_ = std::exchange(other.kind_, Kind::kNone);
+  }
+  return *this;
+}
+
 Text::Text(std::string text) : owned_(std::move(text)), size_(owned_.size()) {}
 
 Text::Text(Pages pages, size_t length) : pages_(std::move(pages)), size_(length) {}

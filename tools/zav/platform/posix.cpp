@@ -130,23 +130,6 @@ void *Reserve(size_t bytes, size_t *region_size, char **data) {
 
 }  // namespace
 
-Pages::~Pages() { Release(); }
-
-Pages::Pages(Pages &&other) noexcept { *this = std::move(other); }
-
-Pages &Pages::operator=(Pages &&other) noexcept {
-  if (this != &other) {
-    Release();
-    data_ = std::exchange(other.data_, nullptr);
-    size_ = std::exchange(other.size_, 0);
-    region_ = std::exchange(other.region_, nullptr);
-    region_size_ = std::exchange(other.region_size_, 0);
-    handle_ = std::exchange(other.handle_, nullptr);
-    kind_ = std::exchange(other.kind_, Kind::kNone);
-  }
-  return *this;
-}
-
 void Pages::Release() {
   if (region_ != nullptr) {
     if (kind_ == Kind::kMapped) Unwatch(data_);

@@ -63,23 +63,6 @@ size_t RoundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
 
 }  // namespace
 
-Pages::~Pages() { Release(); }
-
-Pages::Pages(Pages &&other) noexcept { *this = std::move(other); }
-
-Pages &Pages::operator=(Pages &&other) noexcept {
-  if (this != &other) {
-    Release();
-    data_ = std::exchange(other.data_, nullptr);
-    size_ = std::exchange(other.size_, 0);
-    region_ = std::exchange(other.region_, nullptr);
-    region_size_ = std::exchange(other.region_size_, 0);
-    handle_ = std::exchange(other.handle_, nullptr);
-    kind_ = std::exchange(other.kind_, Kind::kNone);
-  }
-  return *this;
-}
-
 void Pages::Release() {
   if (kind_ == Kind::kMapped) {
     UnmapViewOfFile(region_);
