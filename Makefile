@@ -59,8 +59,11 @@ test: test-asan test-tsan fuzz test-win32 test-win64 test-package test-release
 test-release: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Built with clang, so that clang sees every source of the library, the tools
+# and the tests with warnings as errors (gcc sees them in the Release tree).
 test-asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZAV_WERROR=ON \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DZAV_SANITIZE=ON -DZAV_BUILD_BENCH=OFF >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS) -- --quiet
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
@@ -91,10 +94,11 @@ package: build build-win32 build-win64
 test-package: package
 	@scripts/package-test.sh $(PACKAGES) $(WIN32_BUILD) $(WIN64_BUILD)
 
-# Only the test program is built there; any report ends the run with a failure.
+# Only the test program is built there, of the files that define the suites
+# of TSAN_TESTS; any report ends the run with a failure.
 test-tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAV_WERROR=ON \
-	  -DZAV_TSAN=ON -DZAV_BUILD_BENCH=OFF >/dev/null
+	  -DZAV_TSAN=ON -DZAV_BUILD_BENCH=OFF -DZAV_TEST_SUITES='$(TSAN_TESTS)' >/dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target zav_tests -- --quiet
 	@TSAN_OPTIONS=halt_on_error=1:abort_on_error=1:second_deadlock_stack=1 \
 	  $(TSAN_BUILD)/tests/zav_tests --gtest_filter='$(TSAN_TESTS)' --gtest_brief=1
@@ -102,14 +106,14 @@ test-tsan: deps
 test-host: build
 	@scripts/host-test.sh $(BUILD)
 
-# The clang tree builds the fuzz harnesses, and also the tests and benchmarks
-# (not run there), so that clang sees every source with warnings as errors.
+# The fuzz tree builds the harnesses and the benchmarks (not run there, so
+# that clang sees them too; the ASan tree has clang compile the rest).
 fuzz: deps
 	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZAV_WERROR=ON \
-	  -DZAV_BUILD_FUZZ=ON -DZAV_BUILD_TESTS=ON -DZAV_BUILD_BENCH=ON >/dev/null
-	@cmake --build $(FUZZ_BUILD) -j $(JOBS) -- --quiet
-	@scripts/fuzz-smoke.sh $(FUZZ_BUILD) $(FUZZ_RUNS)
+	  -DZAV_BUILD_FUZZ=ON -DZAV_BUILD_TESTS=OFF -DZAV_BUILD_BENCH=ON >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers zav_bench zav_gentable -- --quiet
+	@scripts/fuzz-smoke.sh $(FUZZ_BUILD) $(FUZZ_RUNS) 512 $(JOBS)
 
 bench: build
 	@$(BUILD)/bench/zav_bench --benchmark_counters_tabular=true
