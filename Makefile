@@ -1,12 +1,13 @@
 # make demo   builds, then shows a few statistics of examples/sales.tsv
-# make test   builds and runs every test: the suite with AddressSanitizer and
-#             UndefinedBehaviorSanitizer (LeakSanitizer on), the tests that run
-#             threads with ThreadSanitizer, the fuzz smoke runs (clang), the
-#             suite built for 32- and 64-bit Windows and run under Wine, the
-#             packages unpacked and built against, then the suite in Release,
-#             which also installs the library and builds examples/host.c
-#             against it. It ends with the Release ctest summary and fails on
-#             any failure.
+# make test   builds and runs every test, two stages at a time (LANES): the
+#             suite with AddressSanitizer and UndefinedBehaviorSanitizer
+#             (LeakSanitizer on), the tests that run threads with
+#             ThreadSanitizer, the fuzz smoke runs (clang), the suite built
+#             for 32- and 64-bit Windows and run under Wine; then the packages
+#             unpacked and built against, then the suite in Release, which
+#             also installs the library and builds examples/host.c against
+#             it. It ends with the Release ctest summary and fails on any
+#             failure.
 # make test-win32, make test-win64   one Windows suite alone
 # make package  the Debian package of the Linux build and the ZIP of both
 #             Windows builds, in packages/
@@ -26,6 +27,8 @@ WIN64_BUILD ?= build-win64
 PACKAGES   ?= packages
 # Build and test jobs: every core, at most 6 (the machine may be shared).
 JOBS       ?= $(shell n=$$(nproc); [ $$n -gt 6 ] && n=6; echo $$n)
+# Stages of `make test` run side by side.
+LANES      ?= 2
 ZAV        := $(BUILD)/tools/zav/zav
 EXAMPLE    := examples/sales.tsv
 
@@ -53,8 +56,16 @@ demo: build
 gallery: build
 	@scripts/gallery.sh $(BUILD)
 
-# The Release suite comes last so that its ctest summary closes the output.
-test: test-asan test-tsan fuzz test-win32 test-win64 test-package test-release
+# The stages run LANES at a time: a Wine suite waits on its server, a build
+# ends on one link and a suite on its longest test, and the other stage keeps
+# the cores busy meanwhile. Each stage's output is printed when it ends. The
+# package test runs in the Windows trees' Wine prefixes and draws over their
+# clipboards, so it follows both Windows suites; the Release suite comes last
+# so that its ctest summary closes the output.
+test: deps
+	@$(MAKE) --no-print-directory -j$(LANES) --output-sync=target \
+	  test-win64 test-win32 test-asan fuzz build test-tsan
+	@$(MAKE) --no-print-directory test-package test-release
 
 test-release: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
