@@ -13,6 +13,7 @@
 #             Windows builds, in packages/
 # make gallery  draws one picture of every chart kind into docs/gallery/
 # make bench  runs the benchmarks; bench/peers.sh compares zav with its peers
+# make bench-win  the table benchmarks of Linux beside those under Wine
 #
 # Both demo and test first install any missing Debian package (scripts/deps.sh).
 BUILD      ?= build
@@ -32,7 +33,7 @@ LANES      ?= 2
 ZAV        := $(BUILD)/tools/zav/zav
 EXAMPLE    := examples/sales.tsv
 
-.PHONY: all deps build demo gallery test test-release test-asan test-tsan test-host fuzz bench \
+.PHONY: all deps build demo gallery test test-release test-asan test-tsan test-host fuzz bench bench-win \
         clean build-win32 build-win64 test-win32 test-win64 package test-package
 
 all: build
@@ -128,6 +129,14 @@ fuzz: deps
 
 bench: build
 	@$(BUILD)/bench/zav_bench --benchmark_counters_tabular=true
+
+# Google Benchmark built for Windows from Debian's source package
+# (scripts/win-benchmark.sh), then the table benchmarks of the Linux build
+# beside the same ones under Wine, as ratios.
+bench-win: build build-win32 build-win64
+	@JOBS=$(JOBS) scripts/win-benchmark.sh $(WIN32_BUILD)
+	@JOBS=$(JOBS) scripts/win-benchmark.sh $(WIN64_BUILD)
+	@scripts/bench-win.sh $(BUILD) $(WIN32_BUILD) $(WIN64_BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(TSAN_BUILD) $(WIN32_BUILD) $(WIN64_BUILD) $(PACKAGES)
