@@ -17,14 +17,15 @@ win64=${3:?usage: bench-win.sh LINUX_BUILD WIN32_BUILD WIN64_BUILD [FILTER]}
 filter=${4:-'^BM_(GetSum|GetAverage|GetMax|Where|Select|Query|Order(Text|Float|Integer)|Distinct|Transpose|InsertRow|InsertCol|Template|Search(RarePart|FrequentPart|WholeCell)|BuildFilterDataIndex)(/|$)'}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-args=(--benchmark_filter="$filter" --benchmark_min_time=0.2 --benchmark_format=csv)
+args=(--benchmark_filter="$filter" --benchmark_min_time=0.2 --benchmark_color=false)
 
-# NAME,real_time in ns per line, from Google Benchmark's CSV.
+# NAME,real time in ns per line, from Google Benchmark's console table (its
+# CSV form refuses benchmarks with different counters).
 times() {
-  tr -d '\r' | awk -F, '/^"/ {
-    name = $1; gsub(/"/, "", name); t = $3; u = $5; gsub(/"/, "", u)
+  tr -d '\r' | awk '/^BM_/ && NF >= 3 {
+    t = $2; u = $3
     if (u == "us") t *= 1e3; else if (u == "ms") t *= 1e6; else if (u == "s") t *= 1e9
-    printf "%s,%.0f\n", name, t }'
+    printf "%s,%.0f\n", $1, t }'
 }
 
 "$linux/bench/zav_bench" "${args[@]}" 2>/dev/null | times >"$work/linux"
