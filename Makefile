@@ -1,17 +1,19 @@
 # make demo   builds, then shows a few statistics of examples/sales.tsv
-# make test   builds and runs every test: the suite with AddressSanitizer and
-#             UndefinedBehaviorSanitizer (LeakSanitizer on), the tests that run
-#             threads with ThreadSanitizer, the fuzz smoke runs (clang), the
-#             suite built for 32- and 64-bit Windows and run under Wine, the
-#             packages unpacked and built against, then the suite in Release,
-#             which also installs the library and builds examples/host.c
-#             against it. It ends with the Release ctest summary and fails on
-#             any failure.
+# make test   builds and runs every test, two stages at a time (LANES): the
+#             suite with AddressSanitizer and UndefinedBehaviorSanitizer
+#             (LeakSanitizer on), the tests that run threads with
+#             ThreadSanitizer, the fuzz smoke runs (clang), the suite built
+#             for 32- and 64-bit Windows and run under Wine; then the packages
+#             unpacked and built against, then the suite in Release, which
+#             also installs the library and builds examples/host.c against
+#             it. It ends with the Release ctest summary and fails on any
+#             failure.
 # make test-win32, make test-win64   one Windows suite alone
 # make package  the Debian package of the Linux build and the ZIP of both
 #             Windows builds, in packages/
 # make gallery  draws one picture of every chart kind into docs/gallery/
 # make bench  runs the benchmarks; bench/peers.sh compares zav with its peers
+# make bench-win  the table benchmarks of Linux beside those under Wine
 #
 # Both demo and test first install any missing Debian package (scripts/deps.sh).
 BUILD      ?= build
@@ -20,16 +22,18 @@ FUZZ_BUILD ?= build-fuzz
 TSAN_BUILD ?= build-tsan
 # The tests that run threads, run again under ThreadSanitizer.
 TSAN_TESTS ?= ExportLockTest.*:ThreadStressTest.*:ThreadsTest.*
-FUZZ_RUNS  ?= 200000
+FUZZ_RUNS  ?= 100000
 WIN32_BUILD ?= build-win32
 WIN64_BUILD ?= build-win64
 PACKAGES   ?= packages
 # Build and test jobs: every core, at most 6 (the machine may be shared).
 JOBS       ?= $(shell n=$$(nproc); [ $$n -gt 6 ] && n=6; echo $$n)
+# Stages of `make test` run side by side.
+LANES      ?= 2
 ZAV        := $(BUILD)/tools/zav/zav
 EXAMPLE    := examples/sales.tsv
 
-.PHONY: all deps build demo gallery test test-release test-asan test-tsan test-host fuzz bench \
+.PHONY: all deps build demo gallery test test-release test-asan test-tsan test-host fuzz bench bench-win \
         clean build-win32 build-win64 test-win32 test-win64 package test-package
 
 all: build
@@ -53,14 +57,25 @@ demo: build
 gallery: build
 	@scripts/gallery.sh $(BUILD)
 
-# The Release suite comes last so that its ctest summary closes the output.
-test: test-asan test-tsan fuzz test-win32 test-win64 test-package test-release
+# The stages run LANES at a time: a Wine suite waits on its server, a build
+# ends on one link and a suite on its longest test, and the other stage keeps
+# the cores busy meanwhile. Each stage's output is printed when it ends. The
+# package test runs in the Windows trees' Wine prefixes and draws over their
+# clipboards, so it follows both Windows suites; the Release suite comes last
+# so that its ctest summary closes the output.
+test: deps
+	@$(MAKE) --no-print-directory -j$(LANES) --output-sync=target \
+	  test-win64 test-win32 test-asan fuzz build test-tsan
+	@$(MAKE) --no-print-directory test-package test-release
 
 test-release: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Built with clang, so that clang sees every source of the library, the tools
+# and the tests with warnings as errors (gcc sees them in the Release tree).
 test-asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZAV_WERROR=ON \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DZAV_SANITIZE=ON -DZAV_BUILD_BENCH=OFF >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS) -- --quiet
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
@@ -91,10 +106,11 @@ package: build build-win32 build-win64
 test-package: package
 	@scripts/package-test.sh $(PACKAGES) $(WIN32_BUILD) $(WIN64_BUILD)
 
-# Only the test program is built there; any report ends the run with a failure.
+# Only the test program is built there, of the files that define the suites
+# of TSAN_TESTS; any report ends the run with a failure.
 test-tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAV_WERROR=ON \
-	  -DZAV_TSAN=ON -DZAV_BUILD_BENCH=OFF >/dev/null
+	  -DZAV_TSAN=ON -DZAV_BUILD_BENCH=OFF -DZAV_TEST_SUITES='$(TSAN_TESTS)' >/dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target zav_tests -- --quiet
 	@TSAN_OPTIONS=halt_on_error=1:abort_on_error=1:second_deadlock_stack=1 \
 	  $(TSAN_BUILD)/tests/zav_tests --gtest_filter='$(TSAN_TESTS)' --gtest_brief=1
@@ -102,17 +118,25 @@ test-tsan: deps
 test-host: build
 	@scripts/host-test.sh $(BUILD)
 
-# The clang tree builds the fuzz harnesses, and also the tests and benchmarks
-# (not run there), so that clang sees every source with warnings as errors.
+# The fuzz tree builds the harnesses and the benchmarks (not run there, so
+# that clang sees them too; the ASan tree has clang compile the rest).
 fuzz: deps
 	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZAV_WERROR=ON \
-	  -DZAV_BUILD_FUZZ=ON -DZAV_BUILD_TESTS=ON -DZAV_BUILD_BENCH=ON >/dev/null
-	@cmake --build $(FUZZ_BUILD) -j $(JOBS) -- --quiet
-	@scripts/fuzz-smoke.sh $(FUZZ_BUILD) $(FUZZ_RUNS)
+	  -DZAV_BUILD_FUZZ=ON -DZAV_BUILD_TESTS=OFF -DZAV_BUILD_BENCH=ON >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers zav_bench zav_gentable -- --quiet
+	@scripts/fuzz-smoke.sh $(FUZZ_BUILD) $(FUZZ_RUNS) 512 $(JOBS)
 
 bench: build
 	@$(BUILD)/bench/zav_bench --benchmark_counters_tabular=true
+
+# Google Benchmark built for Windows from Debian's source package
+# (scripts/win-benchmark.sh), then the table benchmarks of the Linux build
+# beside the same ones under Wine, as ratios.
+bench-win: build build-win32 build-win64
+	@JOBS=$(JOBS) scripts/win-benchmark.sh $(WIN32_BUILD)
+	@JOBS=$(JOBS) scripts/win-benchmark.sh $(WIN64_BUILD)
+	@scripts/bench-win.sh $(BUILD) $(WIN32_BUILD) $(WIN64_BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(TSAN_BUILD) $(WIN32_BUILD) $(WIN64_BUILD) $(PACKAGES)

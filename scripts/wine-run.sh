@@ -13,6 +13,8 @@
 # - The program's standard output and error are written to files and printed
 #   here once it has ended: Wine's helper processes would otherwise hold
 #   ctest's pipes open. Wine's own messages go to BUILD/wine-prefix.log.
+# - A program that Wine could not start at all is started again (twice at
+#   most).
 # The exit status is the program's.
 set -uo pipefail
 program=${1:?usage: wine-run.sh PROGRAM [ARGS...]}
@@ -50,8 +52,16 @@ log="$dir/wine-prefix.log"
 out=$(mktemp)
 err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
-wine "$program" "$@" </dev/null >"$out" 2>"$err"
-status=$?
+# When Wine cannot map the program at its start (a machine short of memory
+# for a moment), it hands the file to its shell instead, which fails with
+# "ShellExecuteEx failed": the program never ran, so it is started again.
+for attempt in 1 2 3; do
+  wine "$program" "$@" </dev/null >"$out" 2>"$err"
+  status=$?
+  [ "$status" -ne 0 ] && grep -q 'ShellExecuteEx failed' "$out" "$err" || break
+  echo "wine-run: $program did not start (attempt $attempt), starting it again" >>"$log"
+  sleep 1
+done
 cat "$out"
 # What Wine itself says ("wine: ...", "0024:fixme:...") goes to the log.
 grep -E '^(wine: |wine client error|[0-9a-f]{4}:(fixme|err|warn|trace):)' "$err" >>"$log"

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -267,6 +268,89 @@ std::string ItemText(void *dialog, int id, int index) {
                       reinterpret_cast<LPARAM>(text));
   return text;
 }
+
+intptr_t RealSend(void *hwnd, unsigned msg, uintptr_t wParam, intptr_t lParam) {
+  return SendMessageA(static_cast<HWND>(hwnd), msg, wParam, lParam);
+}
+
+bool RealPost(void *hwnd, unsigned msg, uintptr_t wParam, intptr_t lParam) {
+  return PostMessageA(static_cast<HWND>(hwnd), msg, wParam, lParam) != 0;
+}
+
+bool RealPostToThread(unsigned long thread, unsigned msg, uintptr_t wParam, intptr_t lParam) {
+  return PostThreadMessageA(thread, msg, wParam, lParam) != 0;
+}
+
+unsigned long ThreadId() { return GetCurrentThreadId(); }
+
+namespace {
+
+struct ViewerState {
+  intptr_t answer = 0;
+  HWND window = nullptr;
+  std::vector<HelpRequest> requests;
+};
+
+// The block WinHelp sends: its size and command, then the offsets of the
+// file name and of the request's data within the block.
+struct HelpBlock {
+  WORD size;
+  WORD command;
+  LONG data;
+  LONG reserved;
+  WORD ofsFilename;
+  WORD ofsData;
+};
+
+LRESULT CALLBACK ViewerProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto *s = reinterpret_cast<ViewerState *>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  if (msg != WM_COPYDATA || s == nullptr) return DefWindowProcA(window, msg, wParam, lParam);
+  const auto *cds = reinterpret_cast<const COPYDATASTRUCT *>(lParam);
+  HelpRequest r;
+  r.caller = reinterpret_cast<void *>(wParam);
+  if (cds != nullptr && cds->cbData >= sizeof(HelpBlock)) {
+    const char *base = static_cast<const char *>(cds->lpData);
+    const auto *block = reinterpret_cast<const HelpBlock *>(base);
+    // Each string must end inside the block.
+    auto text_at = [&](WORD offset, std::string *out) {
+      if (offset < sizeof(HelpBlock) || offset >= cds->cbData) return false;
+      const char *end =
+          static_cast<const char *>(std::memchr(base + offset, '\0', cds->cbData - offset));
+      if (end == nullptr) return false;
+      *out = std::string(base + offset, end);
+      return true;
+    };
+    r.command = block->command;
+    r.has_file = text_at(block->ofsFilename, &r.file);
+    text_at(block->ofsData, &r.key);
+  }
+  s->requests.push_back(r);
+  return s->answer;
+}
+
+}  // namespace
+
+struct HelpViewer::State : ViewerState {};
+
+HelpViewer::HelpViewer(intptr_t answer) : state_(std::make_unique<State>()) {
+  state_->answer = answer;
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = ViewerProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "MS_WINHELP";
+  RegisterClassA(&wc);  // registered already by an earlier viewer: the same class
+  state_->window = CreateWindowA("MS_WINHELP", "help viewer of the tests", WS_OVERLAPPEDWINDOW,
+                                 0, 0, 100, 100, nullptr, nullptr, wc.hInstance, nullptr);
+  EXPECT_NE(state_->window, nullptr);
+  SetWindowLongPtrA(state_->window, GWLP_USERDATA,
+                    reinterpret_cast<LONG_PTR>(static_cast<ViewerState *>(state_.get())));
+}
+
+HelpViewer::~HelpViewer() {
+  if (state_->window != nullptr) DestroyWindow(state_->window);
+}
+
+std::vector<HelpRequest> HelpViewer::Requests() const { return state_->requests; }
 
 void *LoadExact(const std::string &path) {
   return reinterpret_cast<void *>(LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));

@@ -117,6 +117,41 @@ void SelectItem(void *dialog, int id, int index);
 int ItemCount(void *dialog, int id);
 std::string ItemText(void *dialog, int id, int index);
 
+// Messages through the system's own calls: SendMessageA, PostMessageA, and
+// PostThreadMessageA to the queue of thread `thread` (ThreadId()).
+intptr_t RealSend(void *hwnd, unsigned msg, uintptr_t wParam, intptr_t lParam);
+bool RealPost(void *hwnd, unsigned msg, uintptr_t wParam, intptr_t lParam);
+bool RealPostToThread(unsigned long thread, unsigned msg, uintptr_t wParam, intptr_t lParam);
+unsigned long ThreadId();
+
+// One request the system's WinHelp handed to the help viewer.
+struct HelpRequest {
+  void *caller = nullptr;  // the window that asked for help
+  unsigned command = 0;    // HELP_* value
+  bool has_file = false;
+  std::string file;  // the help file named, when has_file
+  std::string key;   // the text that came with the request (HELP_PARTIALKEY)
+};
+
+// From construction to destruction a window of the help viewer's class
+// ("MS_WINHELP") on the calling thread: the system's WinHelp finds it by
+// that class and hands it each request (WM_COPYDATA), as it does to the
+// viewer. It notes them and answers `answer` (nonzero: the request was
+// served). The class is seen by every process on the desktop: hold a
+// SharedLock around its use.
+class HelpViewer {
+ public:
+  explicit HelpViewer(intptr_t answer);
+  ~HelpViewer();
+  HelpViewer(const HelpViewer &) = delete;
+  HelpViewer &operator=(const HelpViewer &) = delete;
+  std::vector<HelpRequest> Requests() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
 // The system loader itself, by exact path, for tests that need a second copy
 // of a DLL: nullptr on failure.
 void *LoadExact(const std::string &path);
