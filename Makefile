@@ -22,7 +22,7 @@ FUZZ_BUILD ?= build-fuzz
 TSAN_BUILD ?= build-tsan
 # The tests that run threads, run again under ThreadSanitizer.
 TSAN_TESTS ?= ExportLockTest.*:ThreadStressTest.*:ThreadsTest.*
-FUZZ_RUNS  ?= 100000
+FUZZ_RUNS  ?= 200000
 WIN32_BUILD ?= build-win32
 WIN64_BUILD ?= build-win64
 PACKAGES   ?= packages
