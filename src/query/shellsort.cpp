@@ -217,9 +217,11 @@ void SortShared(uint64_t *a, int64_t n, bool strict, size_t parts) {
   std::vector<std::vector<int64_t>> place(parts, std::vector<int64_t>(buckets));
 
   Team::Run(parts, [&](size_t w, size_t size, Team &team) {
+    // total * k / size, rounded down, without the product (no 128-bit
+    // integers on 32-bit targets).
     const auto share = [&](int64_t total, size_t k) {
-      return static_cast<int64_t>(static_cast<__int128>(total) * static_cast<int64_t>(k) /
-                                  static_cast<int64_t>(size));
+      const int64_t n = static_cast<int64_t>(size), kk = static_cast<int64_t>(k);
+      return total / n * kk + total % n * kk / n;
     };
     const int64_t threads = static_cast<int64_t>(size);
     for (const auto &[first, last] : runs) {
