@@ -21,6 +21,7 @@
 
 #include "cellindex.h"
 #include "datablock.h"
+#include "ranges.h"
 #include "testing.h"
 #include "zavlib.h"
 
@@ -207,9 +208,9 @@ TEST_F(BigBlock, CrossTab) {
 // 2^31 bytes, beyond the largest index block. The builder stops at that
 // limit and reports the memory error, and nothing is left allocated. Needs
 // no more than a few GiB, but runs here with the other large cases. (The
-// filter's sort index and the charts' cell index stop at the same limit
-// through the same builder.) The template fill, which reads the cells in
-// place with no index, still rewrites such a block.
+// filter's sort index stops at the same limit through the same builder.)
+// The template fill, which reads the cells in place with no index, still
+// rewrites such a block, as the chart ranges read theirs.
 TEST_F(BigBlock, CellIndexPastTwoGiBOfRecords) {
   std::string row;
   for (int c = 0; c < 999; ++c) row += "a\t";
@@ -226,6 +227,19 @@ TEST_F(BigBlock, CellIndexPastTwoGiBOfRecords) {
     EXPECT_FALSE(index);
   }
   EXPECT_EQ(messages_, 1);
+  {
+    // The legends of the last row, read with no index.
+    const zav::TableShape shape = zav::ShapeOf(data());
+    const char *legends[2] = {};
+    zav::GlobalBlock texts;
+    int16_t count = 0;
+    ASSERT_EQ(zav::GetGSWLegend(data(), shape, legends, &texts, zav::cell_coord{1000, 1},
+                                zav::cell_coord{999, 1}, kRows, &count),
+              1);
+    EXPECT_EQ(count, 2);
+    EXPECT_STREQ(legends[0], "a");
+    EXPECT_STREQ(legends[1], "a");
+  }
   EXPECT_EQ(ZAVTEMPLATE_C(data(), "U", size(), 1, 1, 2, 2, ""), 1);
   EXPECT_EQ(messages_, 1);
   for (const size_t at : {size_t{0}, size_t{2}, row.size(), row.size() + 2}) expected[at] = 'A';
