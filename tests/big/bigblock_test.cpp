@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "available.h"
 #include "cellindex.h"
 #include "datablock.h"
 #include "ranges.h"
@@ -34,17 +35,6 @@ constexpr int64_t kNeed = int64_t{8} << 30;
 int16_t Quiet(void *ctx, const char *, const char *, uint32_t) {
   ++*static_cast<int *>(ctx);
   return 1;
-}
-
-int64_t AvailableBytes() {
-  std::ifstream in("/proc/meminfo");
-  std::string key;
-  int64_t kb = 0;
-  std::string unit;
-  while (in >> key >> kb >> unit) {
-    if (key == "MemAvailable:") return kb * 1024;
-  }
-  return 0;
 }
 
 // `first`, the number, then `pad` up to `width` bytes.
