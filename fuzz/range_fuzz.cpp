@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "cellindex.h"
+#include "cellwalk.h"
 #include "datablock.h"
 #include "harness.h"
 #include "number.h"
@@ -94,9 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (valid == 1) {
     zav::FilterInit(sep);
     if (zav::CheckEndOfFile(block.data(), block.size())) {
-      zav::Index index(zav::BuildFilterDataIndex(block.data()));
-      if (index) {
-        const zav::IndexView v = index.view();
+      {
+        const zav::TableShape v = zav::ShapeOf(block.data());
         const int64_t rows = int64_t{right.row} - left.row + 1;
         const int64_t cols = int64_t{right.col} - left.col + 1;
         int16_t count = -1;

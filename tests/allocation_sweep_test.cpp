@@ -90,12 +90,10 @@ double Handle(Host &h, uint16_t handle) {
   return 1;
 }
 
-// The chart steps after the value array: the cell index (its builder and
-// the chart each report it), then label pointers and texts, legend pointers
-// and texts; a list whose texts cannot be had is left out of the chart.
-std::map<int, Step> SeriesSteps() {
-  return {{2, {0, kMem2, {}}}, {4, {1, kMem, {}}}, {6, {1, kMem, {}}}};
-}
+// The chart steps after the value array (the cells are walked, with no
+// index): label pointers and texts, legend pointers and texts; a list whose
+// texts cannot be had is left out of the chart.
+std::map<int, Step> SeriesSteps() { return {{3, {1, kMem, {}}}, {5, {1, kMem, {}}}}; }
 
 template <class Fn>
 std::function<double(Host &)> Series(Fn fn, const char *label = "A", const char *legend = "1") {
@@ -224,9 +222,9 @@ std::vector<Row> Rows() {
        },
        0, {}},
       {"ZAV2DPIECHART_C", kTable, 0, "b2:c3", Pie(ZAV2DPIECHART_C), 0,
-       {{2, {0, kMem2, {}}}, {4, {1, kMem, {}}}}},
+       {{3, {1, kMem, {}}}}},
       {"ZAV3DPIECHART_C", kTable, 0, "b2:c3", Pie(ZAV3DPIECHART_C), 0,
-       {{2, {0, kMem2, {}}}, {4, {1, kMem, {}}}}},
+       {{3, {1, kMem, {}}}}},
       {"ZAV2DBARCHART_C", kTable, 0, "b2:c3", Series(ZAV2DBARCHART_C), 0, SeriesSteps()},
       {"ZAV3DBARCHART_C", kTable, 0, "b2:c3", Series(ZAV3DBARCHART_C), 0, SeriesSteps()},
       {"ZAVGANTTCHART_C", kTable, 0, "b2:c3", Series(ZAVGANTTCHART_C), 0, SeriesSteps()},
@@ -234,8 +232,8 @@ std::vector<Row> Rows() {
       {"ZAVLOGCHART_C", kTable, 0, "b2:c3", Series(ZAVLOGCHART_C), 0, SeriesSteps()},
       {"ZAVAREACHART_C", kTable, 0, "b2:c3", Series(ZAVAREACHART_C), 0, SeriesSteps()},
       {"ZAVSCATTERCHART_C", kTable, 0, "b2:c3", Series(ZAVSCATTERCHART_C), 0,
-       // no label texts; 4 legend pointers, 5 legend texts, 6 positions
-       {{2, {0, kMem2, {}}}, {5, {1, kMem, {}}}}},
+       // no label texts; 3 legend pointers, 4 legend texts, 5 positions
+       {{4, {1, kMem, {}}}}},
       {"ZAVPOLARCHART_C", kTable, 0, "b2:c3", Series(ZAVPOLARCHART_C), 0, SeriesSteps()},
       {"ZAVHLCCHART_C", kTable, 0, "b2:c3", Series(ZAVHLCCHART_C), 0, SeriesSteps()},
       {"ZAVSQLFILTER_C grown", Grown(), 0, "2 desc integer",
@@ -265,10 +263,9 @@ std::vector<Row> Rows() {
          return Handle(h, ZAVCROSSTAB_C(h.data.data(), h.data.size(), 2, "", 3, "", 1, ""));
        },
        0, {}},
-      // The values, the cell index and its growth steps, then the lists.
+      // The values, then the lists, however large the table: no cell index.
       {"ZAVLINECHART_C grown", Grown(), 0, "b1:b9", Series(ZAVLINECHART_C), 0, {},
        [](int n, int calls) -> std::optional<Step> {
-         if (n >= 2 && n <= calls - 4) return Step{0, kMem2, {}};
          if (n == calls - 2 || n == calls) return Step{1, kMem, {}};
          return std::nullopt;
        }},

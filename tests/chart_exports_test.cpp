@@ -293,14 +293,14 @@ TEST_F(ChartExportTest, MemoryFailures) {
   const Lines mem = {"memory error"};
   const MemoryCase cases[] = {
       {"values", ZAV2DBARCHART_C, 1, 0, mem, kExitA},
-      {"cell index", ZAV2DBARCHART_C, 2, 0, {"memory error", "memory error"}, kExitA},
-      {"label pointers", ZAV2DBARCHART_C, 3, 0, mem, Join({kOpen, amp, exit_b})},
-      {"label texts", ZAV2DBARCHART_C, 4, 1, mem,
+      // The cells are walked, with no index: the label pointers come next.
+      {"label pointers", ZAV2DBARCHART_C, 2, 0, mem, Join({kOpen, amp, exit_b})},
+      {"label texts", ZAV2DBARCHART_C, 3, 1, mem,
        Join({kOpen, amp, legend, {"AGShow(3, 0x0000, 0)"}, kClose})},
-      {"legend pointers", ZAV2DBARCHART_C, 5, 0, mem, Join({kOpen, amp, labels, exit_b})},
-      {"legend texts", ZAV2DBARCHART_C, 6, 1, mem,
+      {"legend pointers", ZAV2DBARCHART_C, 4, 0, mem, Join({kOpen, amp, labels, exit_b})},
+      {"legend texts", ZAV2DBARCHART_C, 5, 1, mem,
        Join({kOpen, amp, labels, {"AGShow(3, 0x0000, 0)"}, kClose})},
-      {"scatter positions", ZAVSCATTERCHART_C, 6, 0, mem, Join({kOpen, amp, legend, exit_b})},
+      {"scatter positions", ZAVSCATTERCHART_C, 5, 0, mem, Join({kOpen, amp, legend, exit_b})},
   };
   for (const MemoryCase &c : cases) {
     SCOPED_TRACE(c.name);
@@ -320,13 +320,13 @@ TEST_F(ChartExportTest, MemoryFailures) {
 
 TEST_F(ChartExportTest, PieMemoryFailures) {
   const int live = zav::testing::LiveBlocks();
-  zav::testing::FailAllocation(3);  // the label pointers
+  zav::testing::FailAllocation(2);  // the label pointers
   EXPECT_EQ(Pie(ZAV2DPIECHART_C, "B2:C3", "A", 0), 0);
   EXPECT_EQ(Calls(), Join({kOpen,
                            {"AGAmp(2, 1, [30, 70])", "AGReset()", "GSCloseWin(7)", "AGClose()",
                             "GSCloseServer()"}}));
   standin_.Clear();
-  zav::testing::FailAllocation(4);  // the label texts: drawn without them
+  zav::testing::FailAllocation(3);  // the label texts: drawn without them
   EXPECT_EQ(Pie(ZAV2DPIECHART_C, "B2:C3", "A", 0), 1);
   EXPECT_EQ(Calls(), Join({kOpen, {"AGAmp(2, 1, [30, 70])", "AGShow(1, 0x0000, 0)"}, kClose}));
   EXPECT_EQ(log_.texts(), (Lines{"memory error", "memory error"}));

@@ -1,11 +1,14 @@
 // Range texts, label columns, and the values, row sums, labels and legends
-// read through the cell index.
+// read in a walk over the cells, which must address them as the cell index
+// does.
 #include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "cellindex.h"
 #include "datablock.h"
+#include "number.h"
 #include "ranges.h"
 #include "testutil.h"
 
@@ -95,46 +98,46 @@ TEST_F(RangeTest, LabelColumns) {
   EXPECT_EQ(GetGSWLabelsCol(nullptr), 0);
 }
 
-// A block and its locked cell index.
-class IndexedBlock {
+// A block and its shape.
+class ShapedBlock {
  public:
-  explicit IndexedBlock(const std::string &pattern, const char *sep = "")
+  explicit ShapedBlock(const std::string &pattern, const char *sep = "")
       : text_(Block(pattern)) {
     FilterInit(sep);
-    index_ = Index(BuildFilterDataIndex(text_.c_str()));
+    shape_ = ShapeOf(text_.c_str());
   }
   const char *text() const { return text_.c_str(); }
-  IndexView view() const { return index_.view(); }
+  const TableShape &shape() const { return shape_; }
 
  private:
   std::string text_;
-  Index index_;
+  TableShape shape_;
 };
 
 TEST_F(RangeTest, ValuesRowAfterRow) {
-  const IndexedBlock b("x{TAB}1{TAB}2{CR}{LF}y{TAB}12abc{TAB}{CR}{LF}z{TAB} 4.5{TAB}n{CR}{LF}");
+  const ShapedBlock b("x{TAB}1{TAB}2{CR}{LF}y{TAB}12abc{TAB}{CR}{LF}z{TAB} 4.5{TAB}n{CR}{LF}");
   // B1:D4: column D and row 4 lie outside the block.
   std::vector<double> v(12, -1.0);
-  GetGSWData1(v.data(), b.text(), b.view(), cell_coord{4, 4}, cell_coord{2, 1});
+  GetGSWData1(v.data(), b.text(), b.shape(), cell_coord{4, 4}, cell_coord{2, 1});
   EXPECT_EQ(v, (std::vector<double>{1, 2, 0, 12, 0, 0, 4.5, 0, 0, 0, 0, 0}));
   std::vector<double> sums(4, -1.0);
-  GetGSWData(sums.data(), b.text(), b.view(), cell_coord{4, 4}, cell_coord{2, 1});
+  GetGSWData(sums.data(), b.text(), b.shape(), cell_coord{4, 4}, cell_coord{2, 1});
   EXPECT_EQ(sums, (std::vector<double>{3, 12, 4.5, 0}));
   // One row: one sum of its cells; one column: the cells themselves.
-  GetGSWData(sums.data(), b.text(), b.view(), cell_coord{3, 1}, cell_coord{2, 1});
+  GetGSWData(sums.data(), b.text(), b.shape(), cell_coord{3, 1}, cell_coord{2, 1});
   EXPECT_EQ(sums[0], 3.0);
-  GetGSWData(sums.data(), b.text(), b.view(), cell_coord{2, 3}, cell_coord{2, 1});
+  GetGSWData(sums.data(), b.text(), b.shape(), cell_coord{2, 3}, cell_coord{2, 1});
   EXPECT_EQ(sums, (std::vector<double>{1, 12, 4.5, 0}));
 }
 
 TEST_F(RangeTest, LabelsAndLegends) {
   const std::string longcell(300, 'w');
-  const IndexedBlock b("name{TAB}q1{TAB}q2{CR}{LF}north{TAB}1{TAB}2{CR}{LF}" + longcell +
+  const ShapedBlock b("name{TAB}q1{TAB}q2{CR}{LF}north{TAB}1{TAB}2{CR}{LF}" + longcell +
                        "{TAB}3{TAB}4{CR}{LF}");
   const char *labels[4] = {};
   GlobalBlock hLab;
   int16_t count = -1;
-  ASSERT_EQ(GetGSWLabel(b.text(), b.view(), labels, &hLab, cell_coord{3, 4}, cell_coord{2, 2},
+  ASSERT_EQ(GetGSWLabel(b.text(), b.shape(), labels, &hLab, cell_coord{3, 4}, cell_coord{2, 2},
                         1, &count),
             1);
   EXPECT_EQ(hLab.size(), 61000u);
@@ -147,7 +150,7 @@ TEST_F(RangeTest, LabelsAndLegends) {
 
   const char *legends[3] = {};
   GlobalBlock hLeg;
-  ASSERT_EQ(GetGSWLegend(b.text(), b.view(), legends, &hLeg, cell_coord{4, 3},
+  ASSERT_EQ(GetGSWLegend(b.text(), b.shape(), legends, &hLeg, cell_coord{4, 3},
                          cell_coord{2, 2}, 1, &count),
             1);
   EXPECT_EQ(count, 3);
@@ -155,7 +158,7 @@ TEST_F(RangeTest, LabelsAndLegends) {
   EXPECT_STREQ(legends[1], "q2");
   EXPECT_STREQ(legends[2], "");
   hLeg.Reset();
-  ASSERT_EQ(GetGSWLegend(b.text(), b.view(), legends, &hLeg, cell_coord{3, 3},
+  ASSERT_EQ(GetGSWLegend(b.text(), b.shape(), legends, &hLeg, cell_coord{3, 3},
                          cell_coord{2, 2}, 0, &count),
             1);
   EXPECT_EQ(count, 2);
@@ -168,11 +171,11 @@ TEST_F(RangeTest, LabelCountStopsAtTheTextBlockLimit) {
   const std::string label(250, 'L');
   std::string rows;
   for (int i = 0; i < 300; ++i) rows += label + "{CR}{LF}";
-  const IndexedBlock b(rows);
+  const ShapedBlock b(rows);
   std::vector<const char *> labels(300, nullptr);
   GlobalBlock hLab;
   int16_t count = 0;
-  ASSERT_EQ(GetGSWLabel(b.text(), b.view(), labels.data(), &hLab, cell_coord{1, 300},
+  ASSERT_EQ(GetGSWLabel(b.text(), b.shape(), labels.data(), &hLab, cell_coord{1, 300},
                         cell_coord{1, 1}, 1, &count),
             1);
   EXPECT_EQ(count, 238);
@@ -183,17 +186,89 @@ TEST_F(RangeTest, LabelCountStopsAtTheTextBlockLimit) {
 }
 
 TEST_F(RangeTest, TextBlockThatCannotBeHadReportsTheMemoryError) {
-  const IndexedBlock b("a{CR}{LF}");
+  const ShapedBlock b("a{CR}{LF}");
   const char *labels[1] = {};
   GlobalBlock hLab;
   int16_t count = 5;
   zav::testing::FailAllocation(1);
-  EXPECT_EQ(GetGSWLabel(b.text(), b.view(), labels, &hLab, cell_coord{1, 1}, cell_coord{1, 1},
+  EXPECT_EQ(GetGSWLabel(b.text(), b.shape(), labels, &hLab, cell_coord{1, 1}, cell_coord{1, 1},
                         1, &count),
             0);
   EXPECT_EQ(count, 0);
   EXPECT_FALSE(hLab);
   EXPECT_EQ(log_.texts(), std::vector<std::string>{"memory error"});
+}
+
+// Ragged rows shift the later cells as lookups through the index shift them;
+// text after the last CR LF, rows past the table and columns past the first
+// row's are empty. Every range, label column and legend row over such
+// blocks reads what the index gives.
+TEST_F(RangeTest, CellsAreThoseTheIndexAddresses) {
+  const struct {
+    const char *pattern, *sep;
+  } blocks[] = {
+      {"h1{TAB}h2{TAB}h3{CR}{LF}1{TAB}-0{CR}{LF}2{TAB}3{TAB}4{TAB}5{TAB}6{CR}{LF}7{CR}{LF}"
+       "8{TAB}9{TAB}x{CR}{LF}tail{TAB}99",
+       ""},
+      {"a;b{CR}{LF}1;2;3{CR}{LF};{CR}{LF}4{CR}{LF}", ";"},
+      {"one{CR}{LF}1{CR}2{CR}{LF}3", ","},
+  };
+  for (const auto &blk : blocks) {
+    SCOPED_TRACE(blk.pattern);
+    const ShapedBlock b(blk.pattern, blk.sep);
+    const Index index(BuildFilterDataIndex(b.text()));
+    ASSERT_TRUE(index);
+    const IndexView v = index.view();
+    auto text_at = [&](int32_t row, int32_t col) {
+      cell_info cell{};
+      if (FilterGetCell(v, row, col, &cell) != 1 || cell.size <= 0) return std::string();
+      return std::string(b.text() + cell.offset, static_cast<size_t>(cell.size));
+    };
+    auto value_at = [&](int32_t row, int32_t col) {
+      const std::string t = text_at(row, col);
+      return ParseNumber(t.data(), t.data() + t.size());
+    };
+    for (const auto &[left, right] : {std::pair{cell_coord{1, 1}, cell_coord{6, 7}},
+                                      std::pair{cell_coord{2, 2}, cell_coord{3, 4}},
+                                      std::pair{cell_coord{-3, 3}, cell_coord{2, 9}}}) {
+      const int32_t rows = right.row - left.row + 1, cols = right.col - left.col + 1;
+      std::vector<double> values(static_cast<size_t>(rows * cols), -1.0), sums(rows, -1.0);
+      GetGSWData1(values.data(), b.text(), b.shape(), right, left);
+      GetGSWData(sums.data(), b.text(), b.shape(), right, left);
+      for (int32_t j = 0; j < rows; ++j) {
+        double sum = 0.0;
+        for (int32_t i = 0; i < cols; ++i) {
+          const double want = value_at(left.row + j, left.col + i);
+          sum += want;
+          EXPECT_EQ(std::memcmp(&values[static_cast<size_t>(j * cols + i)], &want, 8), 0)
+              << "cell " << left.row + j << "," << left.col + i;
+        }
+        EXPECT_EQ(std::memcmp(&sums[static_cast<size_t>(j)], &sum, 8), 0) << "row " << j;
+      }
+      for (int32_t lab_col : {0, 1, 3, 5}) {
+        std::vector<const char *> labels(static_cast<size_t>(rows), nullptr);
+        GlobalBlock hLab;
+        int16_t count = -1;
+        ASSERT_EQ(GetGSWLabel(b.text(), b.shape(), labels.data(), &hLab, right, left, lab_col,
+                              &count),
+                  1);
+        ASSERT_EQ(count, rows);
+        for (int32_t j = 0; j < rows; ++j)
+          EXPECT_EQ(labels[static_cast<size_t>(j)], text_at(left.row + j, lab_col)) << j;
+      }
+      for (int32_t leg_row : {-1, 1, 2, 4, 6}) {
+        std::vector<const char *> legends(static_cast<size_t>(cols), nullptr);
+        GlobalBlock hLeg;
+        int16_t count = -1;
+        ASSERT_EQ(GetGSWLegend(b.text(), b.shape(), legends.data(), &hLeg, right, left, leg_row,
+                               &count),
+                  1);
+        ASSERT_EQ(count, cols);
+        for (int32_t i = 0; i < cols; ++i)
+          EXPECT_EQ(legends[static_cast<size_t>(i)], text_at(leg_row, left.col + i)) << i;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -29,13 +29,18 @@ class ZavBlocksTest : public ::testing::Test {
   fs::path Write(const std::string &name, const std::string &text) {
     return folder_.Write(name, text);
   }
-  // zav `args` on `file` (as its last argument, or as standard input with
-  // `stdin_file`), blocks of `block` bytes when not 0.
+  enum class From { kArgument, kRedirect, kPipe };
+  // zav `args` on `file` (as its last argument, as standard input redirected
+  // from it, or piped from it through cat), blocks of `block` bytes when
+  // not 0.
   Result Zav(const std::vector<std::string> &args, const fs::path &file, size_t block,
-             bool stdin_file = false) {
-    const std::string env = block != 0 ? "ZAV_BLOCK_BYTES=" + std::to_string(block) + " " : "";
-    std::string tail = stdin_file ? " < " : " ";
-    tail += zav::test::ShellQuote(file.string());
+             From from = From::kArgument) {
+    const std::string name = zav::test::ShellQuote(file.string());
+    std::string env = from == From::kPipe ? "cat " + name + " | " : std::string();
+    if (block != 0) env += "ZAV_BLOCK_BYTES=" + std::to_string(block) + " ";
+    const std::string tail = from == From::kPipe       ? std::string()
+                             : from == From::kRedirect ? " < " + name
+                                                       : " " + name;
     return folder_.Run(env, args, tail);
   }
   zav::test::ToolFolder folder_{"zav_blocks_"};
@@ -149,10 +154,33 @@ TEST_F(ZavBlocksTest, EveryCommandGivesTheOneBlockOutput) {
         EXPECT_EQ(parts.err, whole.err) << what;
         EXPECT_EQ(parts.status, whole.status) << what;
       }
+      // A pipe: read as one block while it fits one, else in blocks, the
+      // bytes read to learn that coming first. Its messages name standard
+      // input where the file's name it.
+      std::string named = whole.err;
+      for (size_t at; (at = named.find(file.string())) != std::string::npos;)
+        named.replace(at, file.string().size(), "standard input");
+      for (const size_t block : {size_t{0}, size_t{7}, size_t{64}, size_t{5000}}) {
+        const std::string what = name + ", piped, block " + std::to_string(block) + " " + args[0];
+        const Result piped = Zav(args, file, block, From::kPipe);
+        if (name == "lone_lf.tsv" && block == 7) {
+          // Its first block (the first row) holds only the cell's LF: the
+          // rows are read as LF ones until the first CR LF, which ends the
+          // run with one line, as for any LF text that turns to CR LF.
+          EXPECT_EQ(piped.status, 2) << what;
+          EXPECT_NE(piped.err.find("standard input: CR LF line ends after a part with LF ones"),
+                    std::string::npos)
+              << what << ": " << piped.err;
+          continue;
+        }
+        EXPECT_EQ(piped.out, whole.out) << what;
+        EXPECT_EQ(piped.err, named) << what;
+        EXPECT_EQ(piped.status, whole.status) << what;
+      }
     }
     // Standard input redirected from the file is read in blocks as well.
-    const Result whole = Zav({"search", "bar", "--part"}, file, 0, true);
-    const Result parts = Zav({"search", "bar", "--part"}, file, 64, true);
+    const Result whole = Zav({"search", "bar", "--part"}, file, 0, From::kRedirect);
+    const Result parts = Zav({"search", "bar", "--part"}, file, 64, From::kRedirect);
     EXPECT_EQ(parts.out, whole.out) << name;
     EXPECT_EQ(parts.err, whole.err) << name;
   }
@@ -218,6 +246,19 @@ TEST_F(ZavBlocksTest, WholeTableCommandsRefuse) {
         << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(Zav(args, file, 0).status, 0) << args[0];
+  }
+  // A pipe larger than one block, likewise; one that fits is read whole.
+  for (const std::vector<std::string> &args :
+       {std::vector<std::string>{"transpose"}, std::vector<std::string>{"sql", "--order", "1"}}) {
+    const Result r = Zav(args, file, 5, From::kPipe);
+    EXPECT_EQ(r.status, 2) << args[0];
+    EXPECT_EQ(r.out, "") << args[0];
+    EXPECT_NE(r.err.find("standard input: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("needs the table in one block of at most 2 GiB"), std::string::npos)
+        << r.err;
+    const Result whole = Zav(args, file, 100, From::kPipe);
+    EXPECT_EQ(whole.status, 0) << args[0];
+    EXPECT_EQ(whole.out, Zav(args, file, 0).out) << args[0];
   }
 }
 

@@ -7,11 +7,12 @@
 // column of 0 or a row of 0 makes the range invalid. Neither the order of
 // the two cells nor their place in the block is checked here.
 //
-// A cell text is its first 255 bytes; a cell that the index does not hold
-// (outside the block, or a row or column below 1) reads as the empty text,
-// and as 0.0 when taken as a number.
+// A cell text is its first 255 bytes; a cell that no field reaches (outside
+// the block, or a row or column below 1) reads as the empty text, and as 0.0
+// when taken as a number.
 #include "ranges.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "datablock.h"
@@ -36,32 +37,70 @@ int32_t Letters(const char *p, size_t n) {
 // Length of the coordinate as the 16-byte copy holds it.
 size_t CoordLength(const char *coord) { return strnlen(coord, kCoordMax); }
 
-// The cell's text, zero-terminated in `str` (kWorkString bytes).
-void CellText(const char *lpBuf, const IndexView &index, int32_t row, int32_t col,
-              char *str) {
-  cell_info cell{};
-  int32_t n = 0;
-  if (FilterGetCell(index, row, col, &cell) == 1 && cell.size > 0) {
-    n = cell.size > kCellTextMax ? kCellTextMax : cell.size;
-    MemCopy(str, lpBuf + cell.offset, n);
-  }
-  str[n] = 0;
-}
-
-double CellValue(const char *lpBuf, const IndexView &index, int32_t row, int32_t col) {
-  cell_info cell{};
-  if (FilterGetCell(index, row, col, &cell) != 1 || cell.size <= 0) return 0.0;
-  const int32_t n = cell.size > kCellTextMax ? kCellTextMax : cell.size;
-  return ParseNumber(lpBuf + cell.offset, lpBuf + cell.offset + n);
-}
-
 int32_t Rows(cell_coord Right, cell_coord Left) { return Right.row - Left.row + 1; }
 int32_t Cols(cell_coord Right, cell_coord Left) { return Right.col - Left.col + 1; }
 
-// The texts of `n` cells, the k-th at cell(k), into a new text block.
-template <class CellOf>
-int16_t FillTexts(const char *lpBuf, const IndexView &index, const char **lpTexts,
-                  GlobalBlock *phTexts, int32_t n, int16_t *lpCount, CellOf cell) {
+// Calls on_cell(row, col, text, size), row and column from 1, for the cells
+// of rows [r0, r1] and columns [c0, c1] that a field reaches, in reading
+// order: row after row, each from left to right. The cells it leaves out
+// are the empty ones.
+template <class OnCell>
+void WalkRange(const char *lpBuf, const TableShape &shape, int64_t r0, int64_t r1, int64_t c0,
+               int64_t c1, OnCell &&on_cell) {
+  if (r0 > r1 || c0 > c1 || r1 < 1 || c1 < 1 || r0 > shape.rows || c0 > shape.cols) return;
+  WalkCells(lpBuf, shape, [&](int64_t r, int64_t c, int32_t at, int32_t size) {
+    ++r, ++c;
+    if (r >= r0 && r <= r1 && c >= c0 && c <= c1) on_cell(r, c, lpBuf + at, size);
+  });
+}
+
+double CellValue(const char *text, int32_t size) {
+  if (size <= 0) return 0.0;
+  const int32_t n = size > kCellTextMax ? kCellTextMax : size;
+  return ParseNumber(text, text + n);
+}
+
+// The texts of `n` cells, text k stored in turn, into a locked text block;
+// a text that is not stored before the next one, or before the end, is
+// empty.
+class TextFill {
+ public:
+  TextFill(char *base, const char **texts, int32_t n, int16_t *count)
+      : base_(base), texts_(texts), n_(n), count_(count) {}
+
+  void Put(int64_t k, const char *text, int32_t size) {
+    while (next_ < k && !full_) Store("", 0);
+    if (next_ == k && !full_) Store(text, size);
+  }
+  void Finish() {
+    while (next_ < n_ && !full_) Store("", 0);
+  }
+
+ private:
+  void Store(const char *text, int32_t size) {
+    const int32_t len = size <= 0 ? 0 : size > kCellTextMax ? kCellTextMax : size;
+    std::memcpy(base_ + fill_, text, static_cast<size_t>(len));
+    base_[fill_ + len] = 0;
+    texts_[next_++] = base_ + fill_;
+    fill_ += len + 2;
+    if (fill_ > kTextBlockFill)
+      full_ = true;  // this text is stored but not counted
+    else
+      ++*count_;
+  }
+
+  char *base_;
+  const char **texts_;
+  int64_t n_, next_ = 0;
+  int16_t *count_;
+  int32_t fill_ = 0;
+  bool full_ = false;
+};
+
+// A new text block for the texts that fill() puts in a TextFill.
+template <class Fill>
+int16_t FillTexts(const char **lpTexts, GlobalBlock *phTexts, int32_t n, int16_t *lpCount,
+                  Fill fill) {
   *lpCount = 0;
   *phTexts = GlobalBlock::Alloc(kTextBlockBytes);
   char *base = *phTexts ? phTexts->Lock() : nullptr;
@@ -70,19 +109,9 @@ int16_t FillTexts(const char *lpBuf, const IndexView &index, const char **lpText
     ErrMsg();
     return 0;
   }
-  char str[kWorkString];
-  int32_t fill = 0;
-  for (int32_t k = 0; k < n; ++k) {
-    int32_t row, col;
-    cell(k, &row, &col);
-    CellText(lpBuf, index, row, col, str);
-    const int32_t len = static_cast<int32_t>(std::strlen(str));
-    std::memcpy(base + fill, str, static_cast<size_t>(len) + 1);
-    lpTexts[k] = base + fill;
-    fill += len + 2;
-    if (fill > kTextBlockFill) break;
-    ++*lpCount;
-  }
+  TextFill texts(base, lpTexts, n, lpCount);
+  fill(texts);
+  texts.Finish();
   return 1;
 }
 
@@ -134,44 +163,50 @@ int32_t GetGSWLabelsCol(const char *Labels) {
   return Letters(Labels, n);
 }
 
-void GetGSWData1(double *lpData, const char *lpBuf, const IndexView &lpIndex,
+void GetGSWData1(double *lpData, const char *lpBuf, const TableShape &shape,
                  cell_coord Right, cell_coord Left) {
   const int32_t nb_row = Rows(Right, Left), nb_col = Cols(Right, Left);
-  for (int32_t j = 0; j < nb_row; ++j)
-    for (int32_t i = 0; i < nb_col; ++i)
-      lpData[static_cast<int64_t>(j) * nb_col + i] =
-          CellValue(lpBuf, lpIndex, Left.row + j, Left.col + i);
+  if (nb_row > 0 && nb_col > 0)
+    std::fill(lpData, lpData + static_cast<int64_t>(nb_row) * nb_col, 0.0);
+  WalkRange(lpBuf, shape, Left.row, Right.row, Left.col, Right.col,
+            [&](int64_t r, int64_t c, const char *text, int32_t size) {
+              lpData[(r - Left.row) * nb_col + (c - Left.col)] = CellValue(text, size);
+            });
 }
 
-void GetGSWData(double *lpData, const char *lpBuf, const IndexView &lpIndex,
+// The sum starts at +0.0 and so never becomes -0.0: adding the 0.0 of an
+// empty cell changes nothing, and the cells that are there come in the
+// order of the columns.
+void GetGSWData(double *lpData, const char *lpBuf, const TableShape &shape,
                 cell_coord Right, cell_coord Left) {
   const int32_t nb_row = Rows(Right, Left);
-  for (int32_t j = 0; j < nb_row; ++j) {
-    double sum = 0.0;
-    for (int32_t c = Left.col; c <= Right.col; ++c)
-      sum += CellValue(lpBuf, lpIndex, Left.row + j, c);
-    lpData[j] = sum;
-  }
+  if (nb_row > 0) std::fill(lpData, lpData + nb_row, 0.0);
+  WalkRange(lpBuf, shape, Left.row, Right.row, Left.col, Right.col,
+            [&](int64_t r, int64_t, const char *text, int32_t size) {
+              lpData[r - Left.row] += CellValue(text, size);
+            });
 }
 
-int16_t GetGSWLabel(const char *lpBuf, const IndexView &lpIndex, const char **lpLabel,
+int16_t GetGSWLabel(const char *lpBuf, const TableShape &shape, const char **lpLabel,
                     GlobalBlock *phLab, cell_coord Right, cell_coord Left,
                     int32_t LabCol, int16_t *lpCount) {
-  return FillTexts(lpBuf, lpIndex, lpLabel, phLab, Rows(Right, Left), lpCount,
-                   [&](int32_t k, int32_t *row, int32_t *col) {
-                     *row = Left.row + k;
-                     *col = LabCol;
-                   });
+  return FillTexts(lpLabel, phLab, Rows(Right, Left), lpCount, [&](TextFill &texts) {
+    WalkRange(lpBuf, shape, Left.row, Right.row, LabCol, LabCol,
+              [&](int64_t r, int64_t, const char *text, int32_t size) {
+                texts.Put(r - Left.row, text, size);
+              });
+  });
 }
 
-int16_t GetGSWLegend(const char *lpBuf, const IndexView &lpIndex, const char **lpLegend,
+int16_t GetGSWLegend(const char *lpBuf, const TableShape &shape, const char **lpLegend,
                      GlobalBlock *phLeg, cell_coord Right, cell_coord Left,
                      int32_t LegRow, int16_t *lpCount) {
-  return FillTexts(lpBuf, lpIndex, lpLegend, phLeg, Cols(Right, Left), lpCount,
-                   [&](int32_t k, int32_t *row, int32_t *col) {
-                     *row = LegRow;
-                     *col = Left.col + k;
-                   });
+  return FillTexts(lpLegend, phLeg, Cols(Right, Left), lpCount, [&](TextFill &texts) {
+    WalkRange(lpBuf, shape, LegRow, LegRow, Left.col, Right.col,
+              [&](int64_t, int64_t c, const char *text, int32_t size) {
+                texts.Put(c - Left.col, text, size);
+              });
+  });
 }
 
 }  // namespace zav

@@ -19,8 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "available.h"
 #include "cellindex.h"
 #include "datablock.h"
+#include "ranges.h"
 #include "testing.h"
 #include "zavlib.h"
 
@@ -33,17 +35,6 @@ constexpr int64_t kNeed = int64_t{8} << 30;
 int16_t Quiet(void *ctx, const char *, const char *, uint32_t) {
   ++*static_cast<int *>(ctx);
   return 1;
-}
-
-int64_t AvailableBytes() {
-  std::ifstream in("/proc/meminfo");
-  std::string key;
-  int64_t kb = 0;
-  std::string unit;
-  while (in >> key >> kb >> unit) {
-    if (key == "MemAvailable:") return kb * 1024;
-  }
-  return 0;
 }
 
 // `first`, the number, then `pad` up to `width` bytes.
@@ -207,9 +198,9 @@ TEST_F(BigBlock, CrossTab) {
 // 2^31 bytes, beyond the largest index block. The builder stops at that
 // limit and reports the memory error, and nothing is left allocated. Needs
 // no more than a few GiB, but runs here with the other large cases. (The
-// filter's sort index and the charts' cell index stop at the same limit
-// through the same builder.) The template fill, which reads the cells in
-// place with no index, still rewrites such a block.
+// filter's sort index stops at the same limit through the same builder.)
+// The template fill, which reads the cells in place with no index, still
+// rewrites such a block, as the chart ranges read theirs.
 TEST_F(BigBlock, CellIndexPastTwoGiBOfRecords) {
   std::string row;
   for (int c = 0; c < 999; ++c) row += "a\t";
@@ -226,6 +217,19 @@ TEST_F(BigBlock, CellIndexPastTwoGiBOfRecords) {
     EXPECT_FALSE(index);
   }
   EXPECT_EQ(messages_, 1);
+  {
+    // The legends of the last row, read with no index.
+    const zav::TableShape shape = zav::ShapeOf(data());
+    const char *legends[2] = {};
+    zav::GlobalBlock texts;
+    int16_t count = 0;
+    ASSERT_EQ(zav::GetGSWLegend(data(), shape, legends, &texts, zav::cell_coord{1000, 1},
+                                zav::cell_coord{999, 1}, kRows, &count),
+              1);
+    EXPECT_EQ(count, 2);
+    EXPECT_STREQ(legends[0], "a");
+    EXPECT_STREQ(legends[1], "a");
+  }
   EXPECT_EQ(ZAVTEMPLATE_C(data(), "U", size(), 1, 1, 2, 2, ""), 1);
   EXPECT_EQ(messages_, 1);
   for (const size_t at : {size_t{0}, size_t{2}, row.size(), row.size() + 2}) expected[at] = 'A';

@@ -3,7 +3,7 @@
 // blocks and give the results the generator knows; transpose refuses it. The file is made
 // in the test's temp folder and removed after; the test is skipped when
 // the disk has no room for it. It runs in the Release suite (ctest label
-// "bigblock").
+// "bigblock"), as does a pipe of about 2.1 GiB from a generator.
 //
 // Row i (LF, 51 bytes): "k" i%5, TAB, "t" i%3, TAB, i%1000 in three digits,
 // TAB, 40 bytes of 'x' (or "needle" and 34 'x' on the rows of kNeedles), LF.
@@ -17,6 +17,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "available.h"
 
 namespace {
 
@@ -150,6 +152,43 @@ TEST_F(BigFile, RowPassesReadItInBlocks) {
   EXPECT_EQ(Zav("transpose", &status), "");
   EXPECT_EQ(status, 2);
   EXPECT_NE(err_.find("needs the table in one block of at most 2 GiB"), std::string::npos) << err_;
+}
+
+// Standard input from a pipe past one block, straight from a generator:
+// the part read ahead to learn its size is the first block's start. 50
+// million rows of 45 bytes (2.1 GiB), then one more.
+TEST(BigPipe, RowPassesReadItInBlocks) {
+  const int64_t avail = AvailableBytes();
+  if (avail < (int64_t{6} << 30))
+    GTEST_SKIP() << "a pipe of 2.1 GiB needs 6 GiB of available memory; " << (avail >> 20)
+                 << " MiB are available";
+  const fs::path dir = fs::path(::testing::TempDir()) /
+                       ("zav_bigpipe_" + std::to_string(std::random_device()()));
+  fs::create_directories(dir);
+  const std::string out = (dir / "out.txt").string(), err = (dir / "err.txt").string();
+  auto zav = [&](const std::string &args, int *status) {
+    const std::string command = "{ yes 'a\t3\t" + std::string(40, 'x') +
+                                "' | head -n 50000000; printf 'needle\t7\n'; } | '" + ZAV_TOOL +
+                                "' " + args + " > '" + out + "' 2> '" + err + "'";
+    const int rc = std::system(command.c_str());
+    *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return Slurp(out);
+  };
+  int status = -1;
+  char want[256];
+  std::snprintf(want, sizeof want,
+                "count\t50000001\nsum\t150000007.000000\naverage\t%f\nmin\t3.000000\n"
+                "max\t7.000000\n",
+                150000007.0 / 50000001.0);
+  EXPECT_EQ(zav("stats --cols 2:2", &status), want);
+  EXPECT_EQ(status, 0) << Slurp(err);
+  EXPECT_EQ(zav("transpose", &status), "");
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(Slurp(err).find("standard input: transpose needs the table in one block"),
+            std::string::npos)
+      << Slurp(err);
+  std::error_code ec;
+  fs::remove_all(dir, ec);
 }
 
 }  // namespace

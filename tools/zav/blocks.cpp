@@ -143,6 +143,25 @@ size_t NextCrLf(const char *p, size_t at, size_t n) {
 
 }  // namespace
 
+namespace {
+
+// Standard input from a pipe: read ahead as far as one block takes, then
+// the same rule as for a file of that size.
+bool PipeReadsInBlocks() {
+  const size_t test = TestBlockBytes();
+  const char *p = nullptr;
+  size_t n = 0;
+  if (!ReadStandardInputStart(test != 0 ? test : kOneBlock, &p, &n)) return false;
+  if (test != 0) return n > test;
+  if (n > kOneBlock) return true;
+  if (n * 2 <= kOneBlock) return false;
+  // The whole input is read: the CRs that an LF text takes may carry it
+  // past one block.
+  return std::memchr(p, 0, n) == nullptr && !FindsCrLf(p, n) && n + CountLf(p, n) > kOneBlock;
+}
+
+}  // namespace
+
 bool ReadsInBlocks(const std::string &path) {
   const bool from_stdin = path.empty() || path == "-";
   int64_t size;
@@ -151,7 +170,7 @@ bool ReadsInBlocks(const std::string &path) {
     if (file.error() != 0 || file.directory()) return false;  // ReadTable says why
     size = file.regular_size();
   }
-  if (size < 0) return false;
+  if (size < 0) return from_stdin && PipeReadsInBlocks();
   const uint64_t n = static_cast<uint64_t>(size);
   if (const size_t test = TestBlockBytes(); test != 0) return n > test;
   if (n > kOneBlock) return true;
@@ -201,6 +220,8 @@ BlockReader::BlockReader(const std::string &path) : what_(NameOf(path)) {
   }
   file_ = std::make_unique<InputFile>(from_stdin ? std::string() : path);
   if (file_->error() != 0) throw InputError{path + ": " + std::strerror(file_->error())};
+  // What was read ahead of a pipe comes first.
+  if (from_stdin) start_ = TakeStandardInputStart(&start_end_);
 }
 
 BlockReader::~BlockReader() = default;
@@ -208,6 +229,13 @@ BlockReader::~BlockReader() = default;
 void BlockReader::Fill(size_t want) {
   while (!eof_ && raw_.size() < want) {
     const size_t used = raw_.size();
+    if (start_at_ < start_end_) {
+      const size_t n = std::min(start_end_ - start_at_, want - used);
+      raw_.append(start_.data() + start_at_, n);
+      start_at_ += n;
+      if (start_at_ == start_end_) start_ = Pages();  // its memory goes back at once
+      continue;
+    }
     raw_.resize(want);
     const int64_t n = file_->Read(raw_.data() + used, want - used);
     if (n < 0) throw InputError{what_ + ": read error: " + std::strerror(errno)};

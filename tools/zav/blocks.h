@@ -6,7 +6,9 @@
 // A file is read twice: once to check it (a zero byte; whether it holds
 // CR LF, which decides how every block is read), then block by block.
 // Standard input is read once: its first block decides its line ends, and a
-// zero byte or a CR LF in a later block of an LF text ends the run there.
+// zero byte or a CR LF in a later block of an LF text ends the run there. A
+// pipe is read in blocks when it turns out larger than one block: what was
+// read ahead to learn that is handed to the block reader, not read again.
 #ifndef ZAV_TOOLS_BLOCKS_H
 #define ZAV_TOOLS_BLOCKS_H
 
@@ -23,7 +25,8 @@ namespace zav::cli {
 class InputFile;
 
 // Whether `path` ("" or "-": standard input) is read in blocks: a regular
-// file whose text in the library's form would not fit one block, or, when
+// file or a pipe whose text in the library's form would not fit one block
+// (a pipe is read ahead that far: cli.h), or, when
 // ZAV_BLOCK_BYTES is set (tests), one larger than that many bytes, which is
 // then also the block size.
 bool ReadsInBlocks(const std::string &path);
@@ -61,6 +64,8 @@ class BlockReader {
   std::string what_;
   size_t block_bytes_;
   std::string raw_;  // bytes read and not yet handed out
+  Pages start_;      // a pipe's bytes read ahead (ReadsInBlocks), read first
+  size_t start_at_ = 0, start_end_ = 0;
   bool eof_ = false, crlf_ = false, decided_ = false, repaired_ = false;
 };
 

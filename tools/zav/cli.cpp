@@ -287,29 +287,65 @@ void ToCrLf(const char *src, size_t n, char *dst) {
 }
 
 // The whole of a file that cannot be mapped (a pipe, a terminal), read into
-// pages that double as they fill; `expected` is the first guess.
-Pages ReadAll(InputFile &file, const std::string &what, size_t expected, size_t *used) {
+// pages that double as they fill; `expected` is the first guess. Reads at
+// most `limit` + 1 bytes: *more tells that it stopped there, the input
+// holding more than `limit`.
+Pages ReadAll(InputFile &file, const std::string &what, size_t expected, size_t limit,
+              size_t *used, bool *more) {
+  const size_t cap = std::min<size_t>(limit, kMaxText) + 1;
   // Room for the CRs that LF rows take and for the library's results, so
   // that neither moves the text.
   Pages bytes = Pages::Allocate(expected + expected / 8 + 4096);
   *used = 0;
+  *more = false;
   for (;;) {
+    if (*used == cap) {
+      *more = true;
+      return bytes;
+    }
     if (*used == bytes.size()) {
-      if (*used > kMaxText) throw TooLarge(what);
       Pages bigger = Pages::Allocate(std::min<size_t>(bytes.size() * 2, kMaxText + 1));
       std::memcpy(bigger.data(), bytes.data(), *used);
       bytes = std::move(bigger);
     }
-    const int64_t n = file.Read(bytes.data() + *used, bytes.size() - *used);
+    const int64_t n = file.Read(bytes.data() + *used, std::min(bytes.size(), cap) - *used);
     if (n == 0) break;
     if (n < 0) throw InputError{what + ": read error: " + std::strerror(errno)};
     *used += static_cast<size_t>(n);
   }
-  if (*used > kMaxText) throw TooLarge(what);
   return bytes;
 }
 
+// Standard input read ahead by ReadStandardInputStart, for the reader that
+// comes next.
+struct StandardInputStart {
+  Pages bytes;
+  size_t used = 0;
+  bool more = false;  // the input goes on after these bytes
+  bool taken = true;
+} g_stdin_start;
+
 }  // namespace
+
+bool ReadStandardInputStart(size_t limit, const char **bytes, size_t *used) {
+  if (g_stdin_start.taken) {
+    InputFile file{std::string()};
+    if (file.error() != 0 || file.directory() || file.regular_size() >= 0) return false;
+    g_stdin_start = StandardInputStart{};
+    g_stdin_start.bytes = ReadAll(file, "standard input", size_t{1} << 16, limit,
+                                  &g_stdin_start.used, &g_stdin_start.more);
+    g_stdin_start.taken = false;
+  }
+  *bytes = g_stdin_start.bytes.data();
+  *used = g_stdin_start.used;
+  return true;
+}
+
+Pages TakeStandardInputStart(size_t *used) {
+  *used = g_stdin_start.taken ? 0 : g_stdin_start.used;
+  g_stdin_start.taken = true;
+  return std::move(g_stdin_start.bytes);
+}
 
 Table ReadTable(const std::string &path, Access access) {
   const bool from_stdin = path.empty() || path == "-";
@@ -331,7 +367,17 @@ Table ReadTable(const std::string &path, Access access) {
                        std::string("zav ") + g_command + ": " + what +
                            ": the file changed while it was read\n");
   }
-  if (!bytes) bytes = ReadAll(file, what, regular >= 0 ? static_cast<size_t>(regular) + 1 : size_t{1} << 16, &n);
+  if (!bytes && from_stdin && !g_stdin_start.taken) {
+    // Read ahead, and no larger than one block.
+    if (g_stdin_start.more) throw TooLarge(what);
+    bytes = TakeStandardInputStart(&n);
+  }
+  if (!bytes) {
+    bool more = false;
+    bytes = ReadAll(file, what, regular >= 0 ? static_cast<size_t>(regular) + 1 : size_t{1} << 16,
+                    kMaxText, &n, &more);
+    if (more) throw TooLarge(what);
+  }
 
   const Cut cut = CutFor(n);
   std::vector<Probe> parts;

@@ -132,6 +132,15 @@ enum class Access {
 // "-" or "" reads standard input. A zero byte, a file of 2 GB or more (also
 // once LF became CR LF) and a file that cannot be read are InputErrors.
 Table ReadTable(const std::string &path, Access access = Access::kRewrite);
+// Standard input that is not a regular file (a pipe), read ahead once, at
+// most `limit` + 1 bytes of it, to learn whether it fits one block: its
+// bytes and their number (more than `limit`: the input goes on). The next
+// ReadTable or block reader of standard input starts with them instead of
+// reading them again. False, with nothing read, for a regular file or an
+// input that cannot be read (ReadTable says why).
+bool ReadStandardInputStart(size_t limit, const char **bytes, size_t *used);
+// The bytes read ahead, handed to their reader (none when there are none).
+Pages TakeStandardInputStart(size_t *used);
 // Writes a library text to standard output, with the line ends the input
 // had (a zero-terminated text, or a Text).
 void WriteText(const char *text, bool crlf);

@@ -141,7 +141,6 @@ std::vector<zav_stats_result> ComputeInBlocks(
   std::vector<zav_stats_result> found;
   bool known = false;
   BlockReader reader(r.file);
-  r.table.crlf = reader.crlf();
   CellBlocks blocks(reader, SeparatorByte(r.sep));
   blocks.Run(r.header ? &r.head : nullptr, [&](std::string &table, int64_t first_row, int64_t count) {
     if (!known && (count > 0 || blocks.columns() > 0)) {
@@ -160,6 +159,8 @@ std::vector<zav_stats_result> ComputeInBlocks(
                       });
     }
   });
+  // Standard input's line ends are known once its first block is read.
+  r.table.crlf = reader.crlf();
   if (!known) {
     want = ranges(0);
     found.assign(want.size(), zav_stats_result{});
