@@ -71,11 +71,16 @@ bool ProjectInParts(const char *lpData, int32_t end, int32_t size, char *out,
       failed[i] = 1;
     }
   };
+  // Summed in locals: slots of neighbouring parts share cache lines.
   RunParts(cut.size(), [&](size_t i) {
+    int64_t b = 0;
+    bool any_row = false;
     walk(i, [&](const RowFields &r) {
-      bytes[i] += ProjectedRowLength(r, projection) + 2;
-      rows[i] = 1;
+      b += ProjectedRowLength(r, projection) + 2;
+      any_row = true;
     });
+    bytes[i] = b;
+    rows[i] = any_row ? 1 : 0;
   });
   int64_t total = 0;
   *any = false;
