@@ -147,13 +147,8 @@ Projection ReadProjection(const char *Cond) {
   return projection;
 }
 
-StageResult SelectData(char *lpData, int32_t size, const char *Cond) {
-  GlobalBlock work = GlobalBlock::Alloc(static_cast<uint32_t>(size) + 10);
-  if (!work) {
-    ErrMsg();
-    return StageResult::kMemory;
-  }
-  char *out = work.Lock();
+StageResult ProjectRows(const char *lpData, int32_t size, const char *Cond, char *out,
+                        int64_t *bytes) {
   const Projection projection = ReadProjection(Cond);
   const int32_t end = TextRowsLength(lpData);
   const unsigned char sep = Separator();
@@ -181,6 +176,20 @@ StageResult SelectData(char *lpData, int32_t size, const char *Cond) {
   }
   if (!fits) return StageResult::kNoFit;
   out[n] = out[n + 1] = 0;  // parts given up on may have written past the rows
+  *bytes = n;
+  return StageResult::kDone;
+}
+
+StageResult SelectData(char *lpData, int32_t size, const char *Cond) {
+  GlobalBlock work = GlobalBlock::Alloc(static_cast<uint32_t>(size) + 10);
+  if (!work) {
+    ErrMsg();
+    return StageResult::kMemory;
+  }
+  char *out = work.Lock();
+  int64_t n = 0;
+  const StageResult r = ProjectRows(lpData, size, Cond, out, &n);
+  if (r != StageResult::kDone) return r;
   const int64_t copy = n + 2 <= size ? n + 2 : size;
   std::memcpy(lpData, out, static_cast<size_t>(copy));
   return StageResult::kDone;

@@ -141,6 +141,13 @@ Projection PlannedProjection(const char *Select) {
   return p;
 }
 
+// True when the select clause asks for distinct rows.
+bool SelectsDistinct(const char *Select) {
+  std::string text(Select);
+  text.push_back(0);
+  return SubtractDistinct(text.data()) != 0;
+}
+
 }  // namespace
 
 int32_t MatchCol(const char * /*Columns*/, const char *name) { return ZavAtol(name); }
@@ -245,6 +252,89 @@ int32_t GetSelectNbCol(const char *lpInfo) {
   return 1 + static_cast<int32_t>(std::count(lpInfo, lpInfo + std::strlen(lpInfo), ','));
 }
 
+namespace {
+
+// The filter without order by and distinct. Nothing is written to the block
+// before the last step, so that a step that fails leaves it as it was
+// without a copy of it: where keeps its rows in a work block, and the
+// projection reads them from there. The block ends as the stages one after
+// the other leave it, the kept rows' tail after the projection included.
+int32_t WhereAndSelect(char *lpData, int32_t size, const char *Select, char *Order,
+                       const char *Where, const char *Columns, char *scratch) {
+  const int64_t memory_errors = MemoryErrors();
+  const auto failed = [&] { return MemoryErrors() != memory_errors; };
+  const Projection planned = PlannedProjection(Select);
+  int32_t Col = 0;
+  char Op[30] = {0};
+  const bool where_stage = ParseWhereClause(Columns, Where, &Col, Op, scratch) != 0;
+  GlobalBlock kept_block;
+  int64_t kept = 0;
+  if (where_stage) {
+    kept_block = GlobalBlock::Alloc(static_cast<uint32_t>(size) + 10);
+    if (!kept_block) {
+      ErrMsg();
+      return 0;
+    }
+    const StageResult r =
+        KeepWhereRows(lpData, size, Col, Op, scratch, planned, kept_block.Lock(), &kept);
+    if (r == StageResult::kNoFit) {
+      NoFitMsg();
+      return 0;
+    }
+  }
+  if (failed()) return 0;
+  // What the where stage would have left in the block: the kept text and
+  // its zeros, the second one only when it fits; from `from` on.
+  const auto put_kept = [&](int64_t from) {
+    const int64_t copy = kept + 2 <= size ? kept + 2 : size;
+    if (from < copy)
+      CopyInParts(lpData + from, kept_block.data() + from, static_cast<size_t>(copy - from));
+  };
+
+  lstrcpy(scratch, Select);
+  Trim(scratch);
+  // The order clause names no key, but is parsed (and trimmed) as always.
+  Col = 0;
+  int16_t aced = 1, datatype = 1;
+  ParseOrderBy(Columns, Order, &Col, &aced, &datatype);
+  if (failed()) return 0;
+
+  SubtractDistinct(scratch);
+  if (scratch[0] == 0 || scratch[0] == '*') {
+    if (!where_stage) return FilterGetDataNbCol(lpData);
+    put_kept(0);
+    return FilterGetDataNbCol(lpData);
+  }
+  PerpareSelectCol(Columns, scratch);
+  if (failed()) return 0;
+  const int32_t RES = GetSelectNbCol(scratch);
+  if (!where_stage) {
+    if (SelectData(lpData, size, scratch) == StageResult::kNoFit) {
+      NoFitMsg();
+      return 0;
+    }
+    return failed() ? 0 : RES;
+  }
+  GlobalBlock projected_block = GlobalBlock::Alloc(static_cast<uint32_t>(size) + 10);
+  if (!projected_block) {
+    ErrMsg();
+    return 0;
+  }
+  int64_t n = 0;
+  const StageResult r = ProjectRows(kept_block.data(), size, scratch, projected_block.Lock(), &n);
+  if (r == StageResult::kNoFit) {
+    put_kept(0);  // the where stage's rows stay, as when it wrote them first
+    NoFitMsg();
+    return 0;
+  }
+  const int64_t copy = n + 2 <= size ? n + 2 : size;
+  CopyInParts(lpData, projected_block.data(), static_cast<size_t>(copy));
+  put_kept(copy);
+  return RES;
+}
+
+}  // namespace
+
 int32_t ZavSqlFilter_C(char *lpData, int32_t size, const char *Select, char *Order,
                        const char *Where, const char *Sep, const char *Columns) {
   WaitCursor wait;
@@ -270,6 +360,8 @@ int32_t ZavSqlFilter_C(char *lpData, int32_t size, const char *Select, char *Ord
     return 0;
   }
   char *scratch = scratch_block.Lock();
+  if (!OrdersRows(Order) && !SelectsDistinct(Select))
+    return WhereAndSelect(lpData, size, Select, Order, Where, Columns, scratch);
 
   // A step that runs out of memory fails the call: the block goes back to
   // the text it had after the end repair.
