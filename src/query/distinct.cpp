@@ -156,21 +156,11 @@ int32_t GetLineSize(const char *lpData, int32_t Offset) {
   return cr != nullptr ? static_cast<int32_t>(cr + 2 - p) : 0;
 }
 
-int16_t ProcessDistinct(char *lpData, int32_t size) {
-  GlobalBlock work = GlobalBlock::Alloc(static_cast<uint32_t>(size));
-  if (!work) {
-    ErrMsg();
-    return 1;
-  }
-  char *out = work.Lock();
-  const int32_t old_length = static_cast<int32_t>(std::strlen(lpData));
+bool DistinctRows(const char *lpData, int32_t old_length, char *out) {
   const unsigned char sep = Separator();
   const int32_t end = RowsLength(lpData, old_length);
   const size_t parts = sep == '\r' || sep == '\n' ? 1 : PartsFor(static_cast<size_t>(end));
-  if (parts > 1 && DistinctInParts(lpData, end, out, parts)) {
-    std::memcpy(lpData, out, static_cast<size_t>(old_length));
-    return 1;
-  }
+  if (parts > 1 && DistinctInParts(lpData, end, out, parts)) return true;
   try {
     // The hashes of the next few rows are taken ahead, so that the table's
     // slot of a row is fetched while the rows before it are looked up.
@@ -203,10 +193,22 @@ int16_t ProcessDistinct(char *lpData, int32_t size) {
     }
   } catch (const std::bad_alloc &) {
     ErrMsg();
+    return false;
+  }
+  return true;
+}
+
+int16_t ProcessDistinct(char *lpData, int32_t size) {
+  GlobalBlock work = GlobalBlock::Alloc(static_cast<uint32_t>(size));
+  if (!work) {
+    ErrMsg();
     return 1;
   }
+  char *out = work.Lock();
+  const int32_t old_length = static_cast<int32_t>(std::strlen(lpData));
   // The kept rows, then zeros up to where the old text ended.
-  std::memcpy(lpData, out, static_cast<size_t>(old_length));
+  if (DistinctRows(lpData, old_length, out))
+    std::memcpy(lpData, out, static_cast<size_t>(old_length));
   return 1;
 }
 

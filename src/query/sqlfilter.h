@@ -115,6 +115,10 @@ StageResult ProjectRows(const char *lpData, int32_t size, const char *Cond, char
 
 // Removes every row that repeats an earlier one, in place.
 int16_t ProcessDistinct(char *lpData, int32_t size);
+// The distinct stage without the copy back: the kept rows of the first
+// `length` bytes of lpData at `out` (zeros, `length` bytes or more); false
+// (the memory error shown) when the work memory is not there.
+bool DistinctRows(const char *lpData, int32_t length, char *out);
 // Length with CR LF of the row at Offset; 0 at the end or without CR LF.
 int32_t GetLineSize(const char *lpData, int32_t Offset);
 
