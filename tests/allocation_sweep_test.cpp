@@ -179,6 +179,15 @@ std::vector<Row> Rows() {
        // block and the order parser) is reported by its builder and the
        // filter.
        0, {{6, {0, kMem2, {}}}}},
+      // Without order by no copy of the block is kept: the where stage's
+      // rows, the projection and the distinct rows stay in work blocks until
+      // the last step, so whichever allocation fails the block is as it was.
+      {"ZAVSQLFILTER_C", kTable, 0, "",
+       [](Host &h) {
+         return ZAVSQLFILTER_C(h.data.data(), h.data.size(), "distinct 1,3", h.other.data(),
+                               "2 > 5", "", "");
+       },
+       0, {}},
       {"ZAVSEARCHSTRING_C", kTable, 16, "",
        [](Host &h) {
          return ZAVSEARCHSTRING_C(h.data.data(), h.data.size(), "10", 1, 1, 0, "");

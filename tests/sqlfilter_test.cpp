@@ -663,7 +663,8 @@ TEST_F(SqlFilterTest, EveryAllocationFailureHasItsPath) {
 
 TEST_F(SqlFilterTest, DistinctWorkBlockFailureKeepsRepeats) {
   const std::string data = Block("a{CR}{LF}a{CR}{LF}");
-  zav::testing::FailAllocation(4);  // scratch, copy, where parser, distinct
+  // scratch, where parser, distinct (without order by no copy of the block is kept)
+  zav::testing::FailAllocation(3);
   const Outcome o = Run(data, "distinct", "", "");
   EXPECT_EQ(o.result, 0);
   EXPECT_EQ(o.text, data);

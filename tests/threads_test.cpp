@@ -214,6 +214,34 @@ TEST_F(ThreadsTest, WhereAndSelectKeepTheSameRowsForAnyThreadCount) {
   }
 }
 
+// Rows drawn from a small pool repeat across every part, so the first of
+// equal rows often stands in another part than its copies: the kept rows and
+// their order are those of one thread.
+TEST_F(ThreadsTest, DistinctKeepsTheFirstOfEqualRowsForAnyThreadCount) {
+  std::mt19937 rng(47);
+  const char *const selects[] = {"distinct", "distinct *", "distinct 1,2", "distinct 3,1"};
+  for (const char sep : {'\t', ','}) {
+    for (const int pool : {3, 40, 5000}) {
+      std::uniform_int_distribution<int> pick(0, pool - 1);
+      std::string table;
+      for (int r = 0; r < 3000; ++r) {
+        const int k = pick(rng);
+        table += std::to_string(k % 7) + sep + std::to_string(k % 11) + sep + std::to_string(k);
+        table += "\r\n";
+      }
+      if (pool == 40) table += "tail";
+      for (const char *select : selects) {
+        const Outcome one = Filter(table, sep, 1, select, "", 64);
+        ASSERT_EQ(one.status, ZAV_OK) << select;
+        for (const int32_t n : kThreadCounts)
+          ASSERT_TRUE(Same(one, Filter(table, sep, n, select, "", 64)))
+              << "sep " << static_cast<int>(sep) << " pool " << pool << " select " << select
+              << " threads " << n;
+      }
+    }
+  }
+}
+
 // The Shell sort of sort words as the procedure states it: every pass
 // inserts, moving a word one gap up while it sorts after the one to insert.
 void DirectShellSort(std::vector<uint64_t> &a) {

@@ -71,11 +71,16 @@ bool ProjectInParts(const char *lpData, int32_t end, int32_t size, char *out,
       failed[i] = 1;
     }
   };
+  // Summed in locals: slots of neighbouring parts share cache lines.
   RunParts(cut.size(), [&](size_t i) {
+    int64_t b = 0;
+    bool any_row = false;
     walk(i, [&](const RowFields &r) {
-      bytes[i] += ProjectedRowLength(r, projection) + 2;
-      rows[i] = 1;
+      b += ProjectedRowLength(r, projection) + 2;
+      any_row = true;
     });
+    bytes[i] = b;
+    rows[i] = any_row ? 1 : 0;
   });
   int64_t total = 0;
   *any = false;
@@ -142,13 +147,8 @@ Projection ReadProjection(const char *Cond) {
   return projection;
 }
 
-StageResult SelectData(char *lpData, int32_t size, const char *Cond) {
-  GlobalBlock work = GlobalBlock::Alloc(static_cast<uint32_t>(size) + 10);
-  if (!work) {
-    ErrMsg();
-    return StageResult::kMemory;
-  }
-  char *out = work.Lock();
+StageResult ProjectRows(const char *lpData, int32_t size, const char *Cond, char *out,
+                        int64_t *bytes) {
   const Projection projection = ReadProjection(Cond);
   const int32_t end = TextRowsLength(lpData);
   const unsigned char sep = Separator();
@@ -176,6 +176,20 @@ StageResult SelectData(char *lpData, int32_t size, const char *Cond) {
   }
   if (!fits) return StageResult::kNoFit;
   out[n] = out[n + 1] = 0;  // parts given up on may have written past the rows
+  *bytes = n;
+  return StageResult::kDone;
+}
+
+StageResult SelectData(char *lpData, int32_t size, const char *Cond) {
+  GlobalBlock work = GlobalBlock::Alloc(static_cast<uint32_t>(size) + 10);
+  if (!work) {
+    ErrMsg();
+    return StageResult::kMemory;
+  }
+  char *out = work.Lock();
+  int64_t n = 0;
+  const StageResult r = ProjectRows(lpData, size, Cond, out, &n);
+  if (r != StageResult::kDone) return r;
   const int64_t copy = n + 2 <= size ? n + 2 : size;
   std::memcpy(lpData, out, static_cast<size_t>(copy));
   return StageResult::kDone;

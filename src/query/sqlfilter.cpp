@@ -245,6 +245,109 @@ int32_t GetSelectNbCol(const char *lpInfo) {
   return 1 + static_cast<int32_t>(std::count(lpInfo, lpInfo + std::strlen(lpInfo), ','));
 }
 
+namespace {
+
+// The filter without order by. Nothing is written to the block before the
+// last step, so that a step that fails leaves it as it was without a copy
+// of it: each stage writes its text to a work block of its own and the next
+// one reads it from there. At the end the block is what the stages, writing
+// one after the other, would have left: each stage's text over the start of
+// the one before it.
+int32_t WithoutOrder(char *lpData, int32_t size, const char *Select, char *Order,
+                     const char *Where, const char *Columns, char *scratch) {
+  const int64_t memory_errors = MemoryErrors();
+  const auto failed = [&] { return MemoryErrors() != memory_errors; };
+  const Projection planned = PlannedProjection(Select);
+  // The stages' texts, first to last, each with the bytes it writes.
+  struct Layer {
+    const char *text;
+    int64_t end;
+  };
+  std::vector<Layer> layers;
+  const char *text = lpData;  // the text the next stage reads
+  int32_t Col = 0;
+  char Op[30] = {0};
+  const bool where_stage = ParseWhereClause(Columns, Where, &Col, Op, scratch) != 0;
+  GlobalBlock kept_block;
+  if (where_stage) {
+    kept_block = GlobalBlock::Alloc(static_cast<uint32_t>(size) + 10);
+    if (!kept_block) {
+      ErrMsg();
+      return 0;
+    }
+    int64_t kept = 0;
+    const StageResult r =
+        KeepWhereRows(lpData, size, Col, Op, scratch, planned, kept_block.Lock(), &kept);
+    if (r == StageResult::kNoFit) {
+      NoFitMsg();
+      return 0;
+    }
+    // The kept text and its zeros, the second one only when it fits.
+    layers.push_back({kept_block.data(), kept + 2 <= size ? kept + 2 : size});
+    text = kept_block.data();
+  }
+  if (failed()) return 0;
+  // Writes the layers to the block, the last stage's first.
+  const auto write = [&] {
+    int64_t done = 0;
+    for (size_t i = layers.size(); i-- > 0;) {
+      if (layers[i].end > done)
+        CopyInParts(lpData + done, layers[i].text + done,
+                    static_cast<size_t>(layers[i].end - done));
+      if (layers[i].end > done) done = layers[i].end;
+    }
+  };
+
+  lstrcpy(scratch, Select);
+  Trim(scratch);
+  // The order clause names no key, but is parsed (and trimmed) as always.
+  Col = 0;
+  int16_t aced = 1, datatype = 1;
+  ParseOrderBy(Columns, Order, &Col, &aced, &datatype);
+  if (failed()) return 0;
+
+  const int16_t Distinct = SubtractDistinct(scratch);
+  int32_t RES;
+  GlobalBlock projected_block;
+  if (scratch[0] == 0 || scratch[0] == '*') {
+    RES = FilterGetDataNbCol(text);
+  } else {
+    PerpareSelectCol(Columns, scratch);
+    if (failed()) return 0;
+    RES = GetSelectNbCol(scratch);
+    projected_block = GlobalBlock::Alloc(static_cast<uint32_t>(size) + 10);
+    if (!projected_block) {
+      ErrMsg();
+      return 0;
+    }
+    int64_t n = 0;
+    if (ProjectRows(text, size, scratch, projected_block.Lock(), &n) == StageResult::kNoFit) {
+      write();  // the where stage's rows stay, as when it wrote them first
+      NoFitMsg();
+      return 0;
+    }
+    layers.push_back({projected_block.data(), n + 2 <= size ? n + 2 : size});
+    text = projected_block.data();
+  }
+
+  GlobalBlock distinct_block;
+  if (Distinct != 0) {
+    // The kept rows, then zeros up to where the text before them ended.
+    distinct_block = GlobalBlock::Alloc(static_cast<uint32_t>(size));
+    if (!distinct_block) {
+      ErrMsg();
+      return 0;
+    }
+    const int32_t length = lstrlen(text);
+    if (!DistinctRows(text, length, distinct_block.Lock())) return 0;
+    layers.push_back({distinct_block.data(), length});
+  }
+  write();
+  return RES;
+}
+
+}  // namespace
+
 int32_t ZavSqlFilter_C(char *lpData, int32_t size, const char *Select, char *Order,
                        const char *Where, const char *Sep, const char *Columns) {
   WaitCursor wait;
@@ -270,6 +373,7 @@ int32_t ZavSqlFilter_C(char *lpData, int32_t size, const char *Select, char *Ord
     return 0;
   }
   char *scratch = scratch_block.Lock();
+  if (!OrdersRows(Order)) return WithoutOrder(lpData, size, Select, Order, Where, Columns, scratch);
 
   // A step that runs out of memory fails the call: the block goes back to
   // the text it had after the end repair.

@@ -74,6 +74,11 @@ int64_t ProjectedLength(const char *lpData, const Projection &projection);
 // projected: otherwise nothing is written and kNoFit is returned.
 StageResult ProcessWhere(char *lpData, int32_t size, int32_t Col, const char *Op,
                          const char *Value, const Projection &projection);
+// The where stage without the copy back: the kept rows and two zero bytes
+// are written at `out` (room for size + 2 bytes), lpData is only read.
+StageResult KeepWhereRows(const char *lpData, int32_t size, int32_t Col, const char *Op,
+                          const char *Value, const Projection &projection, char *out,
+                          int64_t *kept_bytes);
 
 // ---- order by ----------------------------------------------------------------
 
@@ -101,11 +106,19 @@ void PerpareSelectCol(const char *Column, char *Select);
 Projection ReadProjection(const char *Cond);
 // Rebuilds every row from the listed columns.
 StageResult SelectData(char *lpData, int32_t size, const char *Cond);
+// The select stage without the copy back: the projected rows of lpData and
+// two zero bytes at `out` (room for size + 2 bytes), checked against size.
+StageResult ProjectRows(const char *lpData, int32_t size, const char *Cond, char *out,
+                        int64_t *bytes);
 
 // ---- distinct ----------------------------------------------------------------
 
 // Removes every row that repeats an earlier one, in place.
 int16_t ProcessDistinct(char *lpData, int32_t size);
+// The distinct stage without the copy back: the kept rows of the first
+// `length` bytes of lpData at `out` (zeros, `length` bytes or more); false
+// (the memory error shown) when the work memory is not there.
+bool DistinctRows(const char *lpData, int32_t length, char *out);
 // Length with CR LF of the row at Offset; 0 at the end or without CR LF.
 int32_t GetLineSize(const char *lpData, int32_t Offset);
 

@@ -155,14 +155,9 @@ int64_t ProjectedLength(const char *lpData, const Projection &projection) {
   return rows == 0 ? 2 : total;
 }
 
-StageResult ProcessWhere(char *lpData, int32_t size, int32_t Col, const char *Op,
-                         const char *Value, const Projection &projection) {
-  GlobalBlock work = GlobalBlock::Alloc(static_cast<uint32_t>(size) + 10);
-  if (!work) {
-    ErrMsg();
-    return StageResult::kMemory;
-  }
-  char *out = work.Lock();
+StageResult KeepWhereRows(const char *lpData, int32_t size, int32_t Col, const char *Op,
+                          const char *Value, const Projection &projection, char *out,
+                          int64_t *kept_bytes) {
   const WhereCondition cond(Op, Value);
   const int32_t end = TextRowsLength(lpData);
   const unsigned char sep = Separator();
@@ -172,7 +167,22 @@ StageResult ProcessWhere(char *lpData, int32_t size, int32_t Col, const char *Op
     k = KeepRows(lpData, end, out, Col, cond, projection);
   const int64_t kept = k.bytes, projected = k.projected, rows = k.rows;
   out[kept] = out[kept + 1] = 0;  // the parts may have written past the kept rows
+  *kept_bytes = kept;
   if (projection.active && (rows == 0 ? 2 : projected) + 1 > size) return StageResult::kNoFit;
+  return StageResult::kDone;
+}
+
+StageResult ProcessWhere(char *lpData, int32_t size, int32_t Col, const char *Op,
+                         const char *Value, const Projection &projection) {
+  GlobalBlock work = GlobalBlock::Alloc(static_cast<uint32_t>(size) + 10);
+  if (!work) {
+    ErrMsg();
+    return StageResult::kMemory;
+  }
+  char *out = work.Lock();
+  int64_t kept = 0;
+  const StageResult r = KeepWhereRows(lpData, size, Col, Op, Value, projection, out, &kept);
+  if (r != StageResult::kDone) return r;
   // The kept text and its two zero bytes, the second one only when it fits.
   const int64_t copy = kept + 2 <= size ? kept + 2 : size;
   std::memcpy(lpData, out, static_cast<size_t>(copy));
