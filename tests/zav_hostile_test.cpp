@@ -113,6 +113,18 @@ TEST_F(ZavHostileTest, EveryCaseEndsSoundly) {
   }
 }
 
+// A named pipe is opened once: a second open would wait for a writer that
+// has already written and gone. The race shows in some rounds only.
+TEST_F(ZavHostileTest, NamedPipeIsReadOnce) {
+  for (int round = 0; round < 20; ++round) {
+    const Outcome o = Shell(
+        "rm -f fifo && mkfifo fifo && (printf '1\\t2\\n3\\t4\\n' > fifo &) && "
+        "timeout -s KILL 10 $Z sum fifo");
+    ASSERT_EQ(o.status, 0) << "round " << round << ": " << o.err;
+    EXPECT_EQ(o.out, "10.000000\n");
+  }
+}
+
 // A file that another process keeps truncating while zav reads it: a
 // shorter table or a read error, never a bus error.
 TEST_F(ZavHostileTest, FileTruncatedWhileRead) {

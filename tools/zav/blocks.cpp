@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "cli.h"
 #include "system.h"
@@ -164,6 +166,13 @@ bool PipeReadsInBlocks() {
 
 bool ReadsInBlocks(const std::string &path) {
   const bool from_stdin = path.empty() || path == "-";
+  if (!from_stdin) {
+    // Only a regular file is opened here: opening a named pipe would pair
+    // with its writer, which may then write to this open and close, leaving
+    // ReadTable's open of the pipe waiting for a writer that never comes.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::status(path, ec))) return false;
+  }
   int64_t size;
   {
     InputFile file(from_stdin ? std::string() : path);
