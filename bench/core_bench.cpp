@@ -101,10 +101,12 @@ void BM_ModernStatsOneColumn(benchmark::State &state) {
 
 using AggregateFn = ZavAggregate;
 
-// The whole export: end repair, range check, cell index, the pass over every
-// cell, the result text. The buffer is refilled (untimed) before each call,
-// since the call replaces the table by its result.
-void RunAggregate(benchmark::State &state, AggregateFn fn) {
+// The whole export over rows srow..erow and columns scol..ecol (0 and 0:
+// all): end repair, range check, the pass over the cells, the result text.
+// The buffer is refilled (untimed) before each call, since the call replaces
+// the table by its result.
+void RunAggregate(benchmark::State &state, AggregateFn fn, int32_t srow = 0, int32_t scol = 0,
+                  int32_t erow = 0, int32_t ecol = 0) {
   const std::string &text = Table(state.range(0));
   std::vector<char> buffer(text.size() + 64);
   ZavSetMessageHook(&Swallow, nullptr);
@@ -113,33 +115,17 @@ void RunAggregate(benchmark::State &state, AggregateFn fn) {
     std::memcpy(buffer.data(), text.c_str(), text.size() + 1);
     state.ResumeTiming();
     benchmark::DoNotOptimize(
-        fn(buffer.data(), static_cast<int32_t>(buffer.size()), 0, 0, 0, 0, ""));
-  }
-  ZavSetMessageHook(nullptr, nullptr);
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
-}
-
-// One column (the prices) and the first ten rows: what the walk reads when
-// the rectangle is a small part of the table.
-void RunAggregateOf(benchmark::State &state, int32_t srow, int32_t scol, int32_t erow,
-                    int32_t ecol) {
-  const std::string &text = Table(state.range(0));
-  std::vector<char> buffer(text.size() + 64);
-  ZavSetMessageHook(&Swallow, nullptr);
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::memcpy(buffer.data(), text.c_str(), text.size() + 1);
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(ZAVGETSUM_C(buffer.data(), static_cast<int32_t>(buffer.size()),
-                                         srow, scol, erow, ecol, ""));
+        fn(buffer.data(), static_cast<int32_t>(buffer.size()), srow, scol, erow, ecol, ""));
   }
   ZavSetMessageHook(nullptr, nullptr);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 
 void BM_GetSum(benchmark::State &state) { RunAggregate(state, ZAVGETSUM_C); }
-void BM_GetSumOneColumn(benchmark::State &state) { RunAggregateOf(state, 0, 4, 0, 4); }
-void BM_GetSumTenRows(benchmark::State &state) { RunAggregateOf(state, 1, 0, 10, 0); }
+// One column (the prices) and the first ten rows: what the walk reads when
+// the rectangle is a small part of the table.
+void BM_GetSumOneColumn(benchmark::State &state) { RunAggregate(state, ZAVGETSUM_C, 0, 4, 0, 4); }
+void BM_GetSumTenRows(benchmark::State &state) { RunAggregate(state, ZAVGETSUM_C, 1, 0, 10, 0); }
 void BM_GetAverage(benchmark::State &state) { RunAggregate(state, ZAVGETAVERAGE_C); }
 void BM_GetMax(benchmark::State &state) { RunAggregate(state, ZAVGETMAX_C); }
 void BM_GetMin(benchmark::State &state) { RunAggregate(state, ZAVGETMIN_C); }
