@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "cli.h"
 #include "system.h"
@@ -98,23 +99,36 @@ size_t RowsEnd(const char *p, size_t n, bool crlf) {
   return 0;
 }
 
-// `n` bytes of an LF text in the library's form: a CR before every LF.
-void AppendCrLf(const char *p, size_t n, std::string &out) {
-  out.reserve(out.size() + n + n / 16 + 64);
-  for (size_t at = 0; at < n;) {
-    const char *lf = static_cast<const char *>(std::memchr(p + at, '\n', n - at));
-    const size_t stop = lf == nullptr ? n : static_cast<size_t>(lf - p);
-    out.append(p + at, stop - at);
-    if (lf == nullptr) break;
-    out.append("\r\n", 2);
-    at = stop + 1;
+// The first `n` bytes at p, an LF text with `lfs` LFs, in the library's
+// form where they are: a CR before every LF, the bytes moved back from the
+// end (p has room for n + lfs bytes). The LFs are found forwards, a piece
+// at a time from the end.
+void ExpandCrLf(char *p, size_t n, size_t lfs) {
+  constexpr size_t kPiece = size_t{1} << 16;
+  std::vector<size_t> at;
+  for (size_t end = n; lfs > 0;) {  // the bytes [0, end) are still to move
+    const size_t begin = end > kPiece ? end - kPiece : 0;
+    at.clear();
+    for (const char *q = p + begin;
+         (q = static_cast<const char *>(std::memchr(q, '\n', static_cast<size_t>(p + end - q)))) != nullptr;
+         ++q)
+      at.push_back(static_cast<size_t>(q - p));
+    for (size_t k = at.size(); k-- > 0;) {
+      const size_t lf = at[k];
+      std::memmove(p + lf + lfs, p + lf, end - lf);  // the LF and what follows it
+      p[lf + lfs - 1] = '\r';
+      --lfs;
+      end = lf;
+    }
+    std::memmove(p + begin + lfs, p + begin, end - begin);
+    end = begin;
   }
 }
 
 // The end of the table repaired by the library itself: the text after the
 // last line end goes through a call that makes the repair and reads
 // nothing more, as the call on the whole table would repair it.
-bool RepairEnd(std::string &block) {
+bool RepairEnd(Text &block) {
   const size_t rows = RowsEnd(block.data(), block.size(), true);
   if (rows == block.size()) return false;
   std::string tail = block.substr(rows);
@@ -126,8 +140,9 @@ bool RepairEnd(std::string &block) {
   const zav_status status = zav_stats(tail.data(), length, tail.size(), &none, nullptr, &s, &r);
   if (status != ZAV_OK) Fail(status);
   tail.resize(r.length);
-  block.resize(rows);
-  block += tail;
+  block.Reserve(rows + tail.size());
+  std::memcpy(block.data() + rows, tail.data(), tail.size());
+  block.Resize(rows + tail.size());
   return RowsEnd(tail.data(), tail.size(), true) != 0;
 }
 
@@ -147,24 +162,24 @@ size_t NextCrLf(const char *p, size_t at, size_t n) {
 
 namespace {
 
-// Standard input from a pipe: read ahead as far as one block takes, then
-// the same rule as for a file of that size.
-bool PipeReadsInBlocks() {
+// Standard input from a pipe: read ahead as far as `limit`, then the same
+// rule as for a file of that size.
+bool PipeReadsInBlocks(size_t limit) {
   const size_t test = TestBlockBytes();
   const char *p = nullptr;
   size_t n = 0;
-  if (!ReadStandardInputStart(test != 0 ? test : kOneBlock, &p, &n)) return false;
+  if (!ReadStandardInputStart(test != 0 ? test : limit, &p, &n)) return false;
   if (test != 0) return n > test;
-  if (n > kOneBlock) return true;
+  if (n > limit) return true;
   if (n * 2 <= kOneBlock) return false;
   // The whole input is read: the CRs that an LF text takes may carry it
   // past one block.
   return std::memchr(p, 0, n) == nullptr && !FindsCrLf(p, n) && n + CountLf(p, n) > kOneBlock;
 }
 
-}  // namespace
-
-bool ReadsInBlocks(const std::string &path) {
+// Whether `path` is too large for one library block, a pipe (standard
+// input) also when it is larger than `pipe_limit`.
+bool InBlocks(const std::string &path, size_t pipe_limit) {
   const bool from_stdin = path.empty() || path == "-";
   if (!from_stdin) {
     // Only a regular file is opened here: opening a named pipe would pair
@@ -179,7 +194,7 @@ bool ReadsInBlocks(const std::string &path) {
     if (file.error() != 0 || file.directory()) return false;  // ReadTable says why
     size = file.regular_size();
   }
-  if (size < 0) return from_stdin && PipeReadsInBlocks();
+  if (size < 0) return from_stdin && PipeReadsInBlocks(pipe_limit);
   const uint64_t n = static_cast<uint64_t>(size);
   if (const size_t test = TestBlockBytes(); test != 0) return n > test;
   if (n > kOneBlock) return true;
@@ -188,6 +203,12 @@ bool ReadsInBlocks(const std::string &path) {
   const FileCheck c = CheckFile(path, true);
   return !c.zero && !c.crlf && c.size + c.lfs > kOneBlock;
 }
+
+}  // namespace
+
+// A pipe larger than a block is read in blocks: one held whole would take
+// as much memory as it is long.
+bool ReadsInBlocks(const std::string &path) { return InBlocks(path, kBlockBytes); }
 
 void NeedsOneBlock(const std::string &path, const char *what) {
   throw InputError{NameOf(path) + ": " + what +
@@ -213,7 +234,7 @@ int64_t BlockReader::CountRows() const {
 }
 
 Table ReadWholeTable(const std::string &path, const char *what, Access access) {
-  if (ReadsInBlocks(path)) NeedsOneBlock(path, what);
+  if (InBlocks(path, kOneBlock)) NeedsOneBlock(path, what);
   return ReadTable(path, access);
 }
 
@@ -235,69 +256,92 @@ BlockReader::BlockReader(const std::string &path) : what_(NameOf(path)) {
 
 BlockReader::~BlockReader() = default;
 
+void BlockReader::Grow(size_t bytes) {
+  if (buf_.size() >= bytes) return;
+  Pages bigger = Pages::Allocate(bytes + bytes / 2);
+  std::memcpy(bigger.data(), buf_.data(), used_);
+  buf_ = std::move(bigger);
+}
+
 void BlockReader::Fill(size_t want) {
-  while (!eof_ && raw_.size() < want) {
-    const size_t used = raw_.size();
+  Grow(want);
+  while (!eof_ && used_ < want) {
     if (start_at_ < start_end_) {
-      const size_t n = std::min(start_end_ - start_at_, want - used);
-      raw_.append(start_.data() + start_at_, n);
+      const size_t n = std::min(start_end_ - start_at_, want - used_);
+      std::memcpy(buf_.data() + used_, start_.data() + start_at_, n);
+      used_ += n;
       start_at_ += n;
       if (start_at_ == start_end_) start_ = Pages();  // its memory goes back at once
       continue;
     }
-    raw_.resize(want);
-    const int64_t n = file_->Read(raw_.data() + used, want - used);
+    const int64_t n = file_->Read(buf_.data() + used_, want - used_);
     if (n < 0) throw InputError{what_ + ": read error: " + std::strerror(errno)};
-    raw_.resize(used + static_cast<size_t>(n));
+    used_ += static_cast<size_t>(n);
     if (n == 0) eof_ = true;
   }
 }
 
-bool BlockReader::Next(std::string &block) {
-  block.clear();
+bool BlockReader::Next(Text &block) {
+  block = Text();  // the last block's memory goes back before the next is read
   size_t want = block_bytes_;
+  // Address space for the block, the CRs an LF text takes and the room a
+  // command's call asks for; only the pages written take memory. A 32-bit
+  // process has less of it to spare.
+  const size_t spare = sizeof(void *) >= 8 ? 2 * want : want / 4;
+  buf_ = Pages::Allocate(std::max(want, left_.size()) + spare + (size_t{1} << 16));
+  std::memcpy(buf_.data(), left_.data(), left_.size());
+  used_ = left_.size();
+  left_ = std::string();
   Fill(want);
-  if (raw_.empty()) return false;
+  if (used_ == 0) {
+    buf_ = Pages();
+    return false;
+  }
   // A row longer than the block: the block grows to hold it.
   const auto first_rows = [&](bool crlf) {
-    size_t cut = RowsEnd(raw_.data(), raw_.size(), crlf);
+    size_t cut = RowsEnd(buf_.data(), used_, crlf);
     while (cut == 0 && !eof_) {
       if (want > kOneBlock) throw InputError{what_ + ": a row of 2 GiB or more; rows must be shorter"};
       want = std::min<size_t>(want * 2, kOneBlock + 1);
       Fill(want);
-      cut = RowsEnd(raw_.data(), raw_.size(), crlf);
+      cut = RowsEnd(buf_.data(), used_, crlf);
     }
     return cut;
   };
   if (!decided_) {
     // Standard input: the line ends of its first rows decide.
     first_rows(false);
-    crlf_ = FindsCrLf(raw_.data(), raw_.size());
+    crlf_ = FindsCrLf(buf_.data(), used_);
     decided_ = true;
   }
   size_t cut = first_rows(crlf_);
   // Read on until the text after the cut holds a line end or the input
   // ends, so that what follows the last line end stays with the last rows.
-  while (!eof_ && RowsEnd(raw_.data() + cut, raw_.size() - cut, crlf_) == 0)
-    Fill(raw_.size() + std::max<size_t>(size_t{1} << 20, raw_.size() - cut));
-  if (eof_ && RowsEnd(raw_.data() + cut, raw_.size() - cut, crlf_) == 0) cut = raw_.size();
+  while (!eof_ && RowsEnd(buf_.data() + cut, used_ - cut, crlf_) == 0)
+    Fill(used_ + std::max<size_t>(size_t{1} << 20, used_ - cut));
+  if (eof_ && RowsEnd(buf_.data() + cut, used_ - cut, crlf_) == 0) cut = used_;
   if (cut > kOneBlock) throw InputError{what_ + ": a row of 2 GiB or more; rows must be shorter"};
-  const char *p = raw_.data();
+  const char *p = buf_.data();
   if (std::memchr(p, 0, cut) != nullptr)
     throw InputError{what_ + ": holds a zero byte; not a text table"};
-  if (crlf_) {
-    block.assign(p, cut);
-  } else {
+  left_.assign(p + cut, used_ - cut);
+  used_ = cut;
+  size_t length = cut;
+  if (!crlf_) {
     if (FindsCrLf(p, cut))
       throw InputError{what_ + ": CR LF line ends after a part with LF ones; read such a text from a file"};
-    AppendCrLf(p, cut, block);
+    const size_t lfs = CountLf(p, cut);
+    Grow(cut + lfs);
+    ExpandCrLf(buf_.data(), cut, lfs);
+    length += lfs;
   }
-  raw_.erase(0, cut);
-  if (eof_ && raw_.empty()) repaired_ = RepairEnd(block);
+  block = Text(std::move(buf_), length);
+  used_ = 0;
+  if (eof_ && left_.empty()) repaired_ = RepairEnd(block);
   return true;
 }
 
-void RaggedRows::Add(const std::string &block, bool repaired) {
+void RaggedRows::Add(std::string_view block, bool repaired) {
   const zav_options o = OptionsFor(std::string(1, sep_));
   zav_shape s{};
   if (zav_table_shape(block.data(), block.size(), &o, &s) != ZAV_OK || s.rows == 0) return;
@@ -349,7 +393,7 @@ void FieldsOf(const char *p, size_t at, size_t cr, char sep, OnField &&on) {
 }  // namespace
 
 void CellBlocks::Run(std::string *head, const OnTable &on) {
-  std::string block;
+  Text block;
   bool first = true;
   while (reader_.Next(block)) {
     if (first && head != nullptr) {
@@ -363,7 +407,7 @@ void CellBlocks::Run(std::string *head, const OnTable &on) {
   Emit(true, on);
 }
 
-void CellBlocks::Feed(std::string &block, const OnTable &on) {
+void CellBlocks::Feed(Text &block, const OnTable &on) {
   const zav_options o = OptionsFor(std::string(1, sep_));
   zav_shape s{};
   if (zav_table_shape(block.data(), block.size(), &o, &s) != ZAV_OK) s = zav_shape{};
@@ -399,7 +443,7 @@ void CellBlocks::Feed(std::string &block, const OnTable &on) {
     at = cr + 2;
   }
   tail_.append(p + at, n - at);
-  block.clear();
+  block = Text();
   // Rows longer than the first carry their spill ahead; past a block of it,
   // the rows of the whole file are counted once, so that the rows that
   // hold the spill can go on at once and what lies past the last row be
@@ -413,7 +457,11 @@ void CellBlocks::Feed(std::string &block, const OnTable &on) {
 
 void CellBlocks::Emit(bool last, const OnTable &on) {
   if (cols_ <= 0) {
-    if (last && !tail_.empty()) on(tail_, 0, 0);
+    if (last && !tail_.empty()) {
+      Text tail(std::move(tail_));
+      tail_.clear();
+      on(tail, 0, 0);
+    }
     return;
   }
   std::string table;
@@ -457,7 +505,10 @@ void CellBlocks::Emit(bool last, const OnTable &on) {
     carry_.clear();
     carry_fields_ = 0;
   }
-  if (!table.empty()) on(table, first_row, grid_row_ - first_row);
+  if (!table.empty()) {
+    Text rows(std::move(table));
+    on(rows, first_row, grid_row_ - first_row);
+  }
 }
 
 }  // namespace zav::cli

@@ -7,8 +7,16 @@
 // CR LF, which decides how every block is read), then block by block.
 // Standard input is read once: its first block decides its line ends, and a
 // zero byte or a CR LF in a later block of an LF text ends the run there. A
-// pipe is read in blocks when it turns out larger than one block: what was
-// read ahead to learn that is handed to the block reader, not read again.
+// pipe is read in blocks when it turns out larger than one of these blocks
+// (a command that needs the whole table reads it ahead as far as one
+// library block instead): what was read ahead to learn that is handed to
+// the block reader, not read again.
+//
+// Each block is read into pages of its own, which become the library's
+// buffer: an LF text gets its CRs in place, and the room after the text is
+// address space that costs memory only where the library writes. The
+// block before is released first, so a run holds about one block, the
+// bytes read past its last row and what the command carries.
 #ifndef ZAV_TOOLS_BLOCKS_H
 #define ZAV_TOOLS_BLOCKS_H
 
@@ -17,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "cli.h"
 
@@ -25,8 +34,9 @@ namespace zav::cli {
 class InputFile;
 
 // Whether `path` ("" or "-": standard input) is read in blocks: a regular
-// file or a pipe whose text in the library's form would not fit one block
-// (a pipe is read ahead that far: cli.h), or, when
+// file whose text in the library's form would not fit one library block,
+// a pipe larger than one block of the reader (a pipe is read ahead that
+// far: cli.h), or, when
 // ZAV_BLOCK_BYTES is set (tests), one larger than that many bytes, which is
 // then also the block size.
 bool ReadsInBlocks(const std::string &path);
@@ -48,7 +58,7 @@ class BlockReader {
   // The next block in the library's form: whole rows ending with CR LF. The
   // last block also holds what follows the last line end, its end repaired
   // as the library repairs a table's end. False when the input is read.
-  bool Next(std::string &block);
+  bool Next(Text &block);
   // The input used CR LF itself (the output goes back to LF otherwise).
   bool crlf() const { return crlf_; }
   // The last block's last row was made by the end repair.
@@ -58,12 +68,17 @@ class BlockReader {
   int64_t CountRows() const;
 
  private:
+  // Reads on until buf_ holds `want` bytes or the input ends.
   void Fill(size_t want);
+  // buf_ has room for `bytes`, its bytes kept.
+  void Grow(size_t bytes);
   std::unique_ptr<InputFile> file_;
   std::string path_;  // empty: standard input
   std::string what_;
   size_t block_bytes_;
-  std::string raw_;  // bytes read and not yet handed out
+  Pages buf_;         // the block being read
+  size_t used_ = 0;   // its bytes
+  std::string left_;  // bytes read past the last block's rows: the next one's start
   Pages start_;      // a pipe's bytes read ahead (ReadsInBlocks), read first
   size_t start_at_ = 0, start_end_ = 0;
   bool eof_ = false, crlf_ = false, decided_ = false, repaired_ = false;
@@ -76,7 +91,7 @@ class RaggedRows {
   explicit RaggedRows(char sep) : sep_(sep) {}
   // The next block's rows (the first call: the table's first rows); with
   // `repaired`, all but the last.
-  void Add(const std::string &block, bool repaired = false);
+  void Add(std::string_view block, bool repaired = false);
   // Rows the caller counted itself: `rows` with `fields` fields each...
   void AddRows(int64_t rows, int32_t fields);
   // ...or one row.
@@ -101,7 +116,7 @@ class RaggedRows {
 class CellBlocks {
  public:
   // rows: rows of the table (whole table, 0-based) before it; count: its rows.
-  using OnTable = std::function<void(std::string &table, int64_t first_row, int64_t count)>;
+  using OnTable = std::function<void(Text &table, int64_t first_row, int64_t count)>;
   CellBlocks(BlockReader &reader, char sep) : reader_(reader), sep_(sep), ragged_(sep) {}
   // Runs `on` over the tables; with `head`, the first row is taken off
   // first (the header) and put there.
@@ -111,7 +126,7 @@ class CellBlocks {
   const RaggedRows &ragged() const { return ragged_; }
 
  private:
-  void Feed(std::string &block, const OnTable &on);
+  void Feed(Text &block, const OnTable &on);
   void Emit(bool last, const OnTable &on);
   BlockReader &reader_;
   char sep_;

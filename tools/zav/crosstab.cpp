@@ -95,7 +95,7 @@ void CrossTabInBlocks(const std::string &file, int16_t row, const std::string &r
   std::vector<std::map<size_t, std::string>> cells;  // values of each line, by field
   std::string fixed_titles;  // the title line of the titles given
   std::string head;
-  blocks.Run(header ? &head : nullptr, [&](std::string &table, int64_t, int64_t) {
+  blocks.Run(header ? &head : nullptr, [&](Text &table, int64_t, int64_t) {
     std::string title_line(table.size() + titles.size() + 8, '\0');
     size_t title_length = 0;
     const size_t room = table.size() + 4096;

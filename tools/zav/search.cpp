@@ -47,7 +47,7 @@ void SearchInBlocks(const std::string &file, const std::string &text, int32_t ro
   BlockReader reader(file);
   CellBlocks blocks(reader, o.separator);
   std::vector<std::string> columns;  // by column: the lines of column col + i
-  blocks.Run(nullptr, [&](std::string &table, int64_t first_row, int64_t count) {
+  blocks.Run(nullptr, [&](Text &table, int64_t first_row, int64_t count) {
     if (row > first_row + count) return;
     const int64_t from = row > first_row ? row - first_row : 1;
     const size_t room = table.size() + 64;

@@ -280,7 +280,7 @@ void SqlInBlocks(const std::string &file, const std::string &select, const std::
   RaggedRows ragged(o.separator);
   std::unordered_set<std::string> seen;
   bool first = true, any = false;
-  std::string block;
+  Text block;
   while (reader.Next(block)) {
     if (first) {
       first = false;
@@ -291,7 +291,7 @@ void SqlInBlocks(const std::string &file, const std::string &select, const std::
         WriteResult(head_out, reader.crlf());
       }
     }
-    ragged.Add(block, reader.repaired());
+    ragged.Add(block.view(), reader.repaired());
     Text out;
     if (split) {
       Text kept = filter(std::move(block), "", where.c_str());
@@ -335,12 +335,14 @@ int Sql(Args &args) {
   CheckSelect(select);
   const auto [key, numeric] = CheckOrder(order);
   const std::string file = files.empty() ? "" : files[0];
-  if (ReadsInBlocks(file)) {
-    if (!Trimmed(order).empty()) NeedsOneBlock(file, "order by");
+  // Order by needs the whole table; a pipe is then read ahead as far as
+  // one library block takes.
+  const bool ordered = !Trimmed(order).empty();
+  if (!ordered && ReadsInBlocks(file)) {
     SqlInBlocks(file, select, where, header, OptionsFor(sep, threads));
     return 0;
   }
-  Table table = ReadTable(file);
+  Table table = ordered ? ReadWholeTable(file, "order by") : ReadTable(file);
   WarnIfRagged(table.text, SeparatorByte(sep));
   std::string head = TakeHeader(table.text, header);
   if (numeric) WarnZeroKeys(table.text.view(), SeparatorByte(sep), key, threads);

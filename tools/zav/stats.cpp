@@ -142,7 +142,7 @@ std::vector<zav_stats_result> ComputeInBlocks(
   bool known = false;
   BlockReader reader(r.file);
   CellBlocks blocks(reader, SeparatorByte(r.sep));
-  blocks.Run(r.header ? &r.head : nullptr, [&](std::string &table, int64_t first_row, int64_t count) {
+  blocks.Run(r.header ? &r.head : nullptr, [&](Text &table, int64_t first_row, int64_t count) {
     if (!known && (count > 0 || blocks.columns() > 0)) {
       want = ranges(blocks.columns());
       found.assign(want.size(), zav_stats_result{});

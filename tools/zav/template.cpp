@@ -53,7 +53,7 @@ void TemplateInBlocks(const std::string &file, const std::string &mask, const za
   }
   BlockReader reader(file);
   CellBlocks blocks(reader, o.separator);
-  blocks.Run(nullptr, [&](std::string &table, int64_t first_row, int64_t count) {
+  blocks.Run(nullptr, [&](Text &table, int64_t first_row, int64_t count) {
     zav_rect part = range;
     if (range.first_row != 0) {
       const int64_t a = std::max<int64_t>(range.first_row, first_row + 1);
@@ -65,7 +65,7 @@ void TemplateInBlocks(const std::string &file, const std::string &mask, const za
       part.first_row = static_cast<int32_t>(a - first_row);
       part.last_row = static_cast<int32_t>(b - first_row);
     }
-    const size_t room = Room(table, o.separator, mask);
+    const size_t room = Room(table.view(), o.separator, mask);
     const Text out = RunTable(std::move(table), room,
                                      [&](char *t, size_t length, size_t capacity, zav_result *r) {
                                        return zav_template(t, length, capacity, mask.c_str(),
