@@ -286,17 +286,22 @@ void ToCrLf(const char *src, size_t n, char *dst) {
   }
 }
 
-// Reads on into `bytes`, pages that double as they fill, until the input
-// ends or `limit` + 1 bytes are read: *more tells that it stopped there,
-// the input holding more than `limit`.
-void ReadOn(InputFile &file, const std::string &what, size_t limit, Pages &bytes, size_t *used,
-            bool *more) {
+// The whole of a file that cannot be mapped (a pipe, a terminal), read into
+// pages that double as they fill; `expected` is the first guess. Reads at
+// most `limit` + 1 bytes: *more tells that it stopped there, the input
+// holding more than `limit`.
+Pages ReadAll(InputFile &file, const std::string &what, size_t expected, size_t limit,
+              size_t *used, bool *more) {
   const size_t cap = std::min<size_t>(limit, kMaxText) + 1;
+  // Room for the CRs that LF rows take and for the library's results, so
+  // that neither moves the text.
+  Pages bytes = Pages::Allocate(expected + expected / 8 + 4096);
+  *used = 0;
   *more = false;
   for (;;) {
-    if (*used >= cap) {
+    if (*used == cap) {
       *more = true;
-      return;
+      return bytes;
     }
     if (*used == bytes.size()) {
       Pages bigger = Pages::Allocate(std::min<size_t>(bytes.size() * 2, kMaxText + 1));
@@ -304,22 +309,10 @@ void ReadOn(InputFile &file, const std::string &what, size_t limit, Pages &bytes
       bytes = std::move(bigger);
     }
     const int64_t n = file.Read(bytes.data() + *used, std::min(bytes.size(), cap) - *used);
-    if (n == 0) return;
+    if (n == 0) break;
     if (n < 0) throw InputError{what + ": read error: " + std::strerror(errno)};
     *used += static_cast<size_t>(n);
   }
-}
-
-// The whole of a file that cannot be mapped (a pipe, a terminal), read into
-// pages that double as they fill; `expected` is the first guess. Reads at
-// most `limit` + 1 bytes (ReadOn).
-Pages ReadAll(InputFile &file, const std::string &what, size_t expected, size_t limit,
-              size_t *used, bool *more) {
-  // Room for the CRs that LF rows take and for the library's results, so
-  // that neither moves the text.
-  Pages bytes = Pages::Allocate(expected + expected / 8 + 4096);
-  *used = 0;
-  ReadOn(file, what, limit, bytes, used, more);
   return bytes;
 }
 
@@ -342,11 +335,6 @@ bool ReadStandardInputStart(size_t limit, const char **bytes, size_t *used) {
     g_stdin_start.bytes = ReadAll(file, "standard input", size_t{1} << 16, limit,
                                   &g_stdin_start.used, &g_stdin_start.more);
     g_stdin_start.taken = false;
-  } else if (g_stdin_start.more && g_stdin_start.used <= limit) {
-    // Read ahead less far before: on to the new limit.
-    InputFile file{std::string()};
-    ReadOn(file, "standard input", limit, g_stdin_start.bytes, &g_stdin_start.used,
-           &g_stdin_start.more);
   }
   *bytes = g_stdin_start.bytes.data();
   *used = g_stdin_start.used;

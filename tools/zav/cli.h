@@ -134,8 +134,7 @@ enum class Access {
 Table ReadTable(const std::string &path, Access access = Access::kRewrite);
 // Standard input that is not a regular file (a pipe), read ahead once, at
 // most `limit` + 1 bytes of it, to learn whether it fits one block: its
-// bytes and their number (more than `limit`: the input goes on). Asked
-// again with a larger limit, it reads on as far as that one. The next
+// bytes and their number (more than `limit`: the input goes on). The next
 // ReadTable or block reader of standard input starts with them instead of
 // reading them again. False, with nothing read, for a regular file or an
 // input that cannot be read (ReadTable says why).
