@@ -23,7 +23,6 @@
 #include <string>
 #include <vector>
 
-#include "cellwalk.h"
 #include "datablock.h"
 #include "harness.h"
 #include "number.h"
@@ -95,7 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     zav::FilterInit(sep);
     if (zav::CheckEndOfFile(block.data(), block.size())) {
       {
-        const zav::TableShape v = zav::ShapeOf(block.data());
         const int64_t rows = int64_t{right.row} - left.row + 1;
         const int64_t cols = int64_t{right.col} - left.col + 1;
         int16_t count = -1;
@@ -103,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
           std::vector<const char *> texts(static_cast<size_t>(rows < kMaxTexts ? rows : kMaxTexts));
           zav::GlobalBlock h;
           if (fail) zav::testing::FailAllocation(1);
-          if (zav::GetGSWLabel(block.data(), v, texts.data(), &h, right, left, lab_col, &count) == 1)
+          if (zav::GetGSWLabel(block.data(), texts.data(), &h, right, left, lab_col, &count) == 1)
             CheckList(texts.data(), count, rows, h);
           else if (h)
             std::abort();
@@ -113,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
           std::vector<const char *> texts(static_cast<size_t>(cols < kMaxTexts ? cols : kMaxTexts));
           zav::GlobalBlock h;
           const int32_t leg_row = zav::ZavAtol(legend.data());
-          if (zav::GetGSWLegend(block.data(), v, texts.data(), &h, right, left, leg_row, &count) == 1)
+          if (zav::GetGSWLegend(block.data(), texts.data(), &h, right, left, leg_row, &count) == 1)
             CheckList(texts.data(), count, cols, h);
         }
       }

@@ -98,35 +98,32 @@ TEST_F(RangeTest, LabelColumns) {
   EXPECT_EQ(GetGSWLabelsCol(nullptr), 0);
 }
 
-// A block and its shape.
+// A block, its separator set.
 class ShapedBlock {
  public:
   explicit ShapedBlock(const std::string &pattern, const char *sep = "")
       : text_(Block(pattern)) {
     FilterInit(sep);
-    shape_ = ShapeOf(text_.c_str());
   }
   const char *text() const { return text_.c_str(); }
-  const TableShape &shape() const { return shape_; }
 
  private:
   std::string text_;
-  TableShape shape_;
 };
 
 TEST_F(RangeTest, ValuesRowAfterRow) {
   const ShapedBlock b("x{TAB}1{TAB}2{CR}{LF}y{TAB}12abc{TAB}{CR}{LF}z{TAB} 4.5{TAB}n{CR}{LF}");
   // B1:D4: column D and row 4 lie outside the block.
   std::vector<double> v(12, -1.0);
-  GetGSWData1(v.data(), b.text(), b.shape(), cell_coord{4, 4}, cell_coord{2, 1});
+  GetGSWData1(v.data(), b.text(), cell_coord{4, 4}, cell_coord{2, 1});
   EXPECT_EQ(v, (std::vector<double>{1, 2, 0, 12, 0, 0, 4.5, 0, 0, 0, 0, 0}));
   std::vector<double> sums(4, -1.0);
-  GetGSWData(sums.data(), b.text(), b.shape(), cell_coord{4, 4}, cell_coord{2, 1});
+  GetGSWData(sums.data(), b.text(), cell_coord{4, 4}, cell_coord{2, 1});
   EXPECT_EQ(sums, (std::vector<double>{3, 12, 4.5, 0}));
   // One row: one sum of its cells; one column: the cells themselves.
-  GetGSWData(sums.data(), b.text(), b.shape(), cell_coord{3, 1}, cell_coord{2, 1});
+  GetGSWData(sums.data(), b.text(), cell_coord{3, 1}, cell_coord{2, 1});
   EXPECT_EQ(sums[0], 3.0);
-  GetGSWData(sums.data(), b.text(), b.shape(), cell_coord{2, 3}, cell_coord{2, 1});
+  GetGSWData(sums.data(), b.text(), cell_coord{2, 3}, cell_coord{2, 1});
   EXPECT_EQ(sums, (std::vector<double>{1, 12, 4.5, 0}));
 }
 
@@ -137,7 +134,7 @@ TEST_F(RangeTest, LabelsAndLegends) {
   const char *labels[4] = {};
   GlobalBlock hLab;
   int16_t count = -1;
-  ASSERT_EQ(GetGSWLabel(b.text(), b.shape(), labels, &hLab, cell_coord{3, 4}, cell_coord{2, 2},
+  ASSERT_EQ(GetGSWLabel(b.text(), labels, &hLab, cell_coord{3, 4}, cell_coord{2, 2},
                         1, &count),
             1);
   EXPECT_EQ(hLab.size(), 61000u);
@@ -150,7 +147,7 @@ TEST_F(RangeTest, LabelsAndLegends) {
 
   const char *legends[3] = {};
   GlobalBlock hLeg;
-  ASSERT_EQ(GetGSWLegend(b.text(), b.shape(), legends, &hLeg, cell_coord{4, 3},
+  ASSERT_EQ(GetGSWLegend(b.text(), legends, &hLeg, cell_coord{4, 3},
                          cell_coord{2, 2}, 1, &count),
             1);
   EXPECT_EQ(count, 3);
@@ -158,7 +155,7 @@ TEST_F(RangeTest, LabelsAndLegends) {
   EXPECT_STREQ(legends[1], "q2");
   EXPECT_STREQ(legends[2], "");
   hLeg.Reset();
-  ASSERT_EQ(GetGSWLegend(b.text(), b.shape(), legends, &hLeg, cell_coord{3, 3},
+  ASSERT_EQ(GetGSWLegend(b.text(), legends, &hLeg, cell_coord{3, 3},
                          cell_coord{2, 2}, 0, &count),
             1);
   EXPECT_EQ(count, 2);
@@ -175,7 +172,7 @@ TEST_F(RangeTest, LabelCountStopsAtTheTextBlockLimit) {
   std::vector<const char *> labels(300, nullptr);
   GlobalBlock hLab;
   int16_t count = 0;
-  ASSERT_EQ(GetGSWLabel(b.text(), b.shape(), labels.data(), &hLab, cell_coord{1, 300},
+  ASSERT_EQ(GetGSWLabel(b.text(), labels.data(), &hLab, cell_coord{1, 300},
                         cell_coord{1, 1}, 1, &count),
             1);
   EXPECT_EQ(count, 238);
@@ -191,7 +188,7 @@ TEST_F(RangeTest, TextBlockThatCannotBeHadReportsTheMemoryError) {
   GlobalBlock hLab;
   int16_t count = 5;
   zav::testing::FailAllocation(1);
-  EXPECT_EQ(GetGSWLabel(b.text(), b.shape(), labels, &hLab, cell_coord{1, 1}, cell_coord{1, 1},
+  EXPECT_EQ(GetGSWLabel(b.text(), labels, &hLab, cell_coord{1, 1}, cell_coord{1, 1},
                         1, &count),
             0);
   EXPECT_EQ(count, 0);
@@ -204,17 +201,34 @@ TEST_F(RangeTest, TextBlockThatCannotBeHadReportsTheMemoryError) {
 // row's are empty. Every range, label column and legend row over such
 // blocks reads what the index gives.
 TEST_F(RangeTest, CellsAreThoseTheIndexAddresses) {
-  const struct {
-    const char *pattern, *sep;
-  } blocks[] = {
+  struct Case {
+    std::string pattern;
+    const char *sep;
+  };
+  std::vector<Case> blocks = {
       {"h1{TAB}h2{TAB}h3{CR}{LF}1{TAB}-0{CR}{LF}2{TAB}3{TAB}4{TAB}5{TAB}6{CR}{LF}7{CR}{LF}"
        "8{TAB}9{TAB}x{CR}{LF}tail{TAB}99",
        ""},
       {"a;b{CR}{LF}1;2;3{CR}{LF};{CR}{LF}4{CR}{LF}", ";"},
       {"one{CR}{LF}1{CR}2{CR}{LF}3", ","},
+      // A row much longer than the first pushes cells rows ahead of its
+      // line, the last of them past the table.
+      {"a{TAB}b{CR}{LF}1{TAB}2{TAB}3{TAB}4{TAB}5{TAB}6{TAB}7{CR}{LF}x{CR}{LF}", ""},
   };
-  for (const auto &blk : blocks) {
-    SCOPED_TRACE(blk.pattern);
+  // Blocks that the walks read in several pieces, the range near their end
+  // or past it: one regular, one with a long row early on.
+  for (const bool ragged : {false, true}) {
+    std::string text;
+    for (int i = 1; i <= 80000; ++i) {
+      text += std::to_string(i) + "{TAB}" + std::to_string(i * 7 % 1000) + "{TAB}label" +
+              std::to_string(i);
+      if (ragged && i == 3) text += "{TAB}e1{TAB}e2{TAB}e3{TAB}e4";
+      text += "{CR}{LF}";
+    }
+    blocks.push_back({text, ""});
+  }
+  for (const Case &blk : blocks) {
+    SCOPED_TRACE(blk.pattern.substr(0, 80));
     const ShapedBlock b(blk.pattern, blk.sep);
     const Index index(BuildFilterDataIndex(b.text()));
     ASSERT_TRUE(index);
@@ -230,11 +244,12 @@ TEST_F(RangeTest, CellsAreThoseTheIndexAddresses) {
     };
     for (const auto &[left, right] : {std::pair{cell_coord{1, 1}, cell_coord{6, 7}},
                                       std::pair{cell_coord{2, 2}, cell_coord{3, 4}},
-                                      std::pair{cell_coord{-3, 3}, cell_coord{2, 9}}}) {
+                                      std::pair{cell_coord{-3, 3}, cell_coord{2, 9}},
+                                      std::pair{cell_coord{1, 79990}, cell_coord{4, 80005}}}) {
       const int32_t rows = right.row - left.row + 1, cols = right.col - left.col + 1;
       std::vector<double> values(static_cast<size_t>(rows * cols), -1.0), sums(rows, -1.0);
-      GetGSWData1(values.data(), b.text(), b.shape(), right, left);
-      GetGSWData(sums.data(), b.text(), b.shape(), right, left);
+      GetGSWData1(values.data(), b.text(), right, left);
+      GetGSWData(sums.data(), b.text(), right, left);
       for (int32_t j = 0; j < rows; ++j) {
         double sum = 0.0;
         for (int32_t i = 0; i < cols; ++i) {
@@ -249,7 +264,7 @@ TEST_F(RangeTest, CellsAreThoseTheIndexAddresses) {
         std::vector<const char *> labels(static_cast<size_t>(rows), nullptr);
         GlobalBlock hLab;
         int16_t count = -1;
-        ASSERT_EQ(GetGSWLabel(b.text(), b.shape(), labels.data(), &hLab, right, left, lab_col,
+        ASSERT_EQ(GetGSWLabel(b.text(), labels.data(), &hLab, right, left, lab_col,
                               &count),
                   1);
         ASSERT_EQ(count, rows);
@@ -260,7 +275,7 @@ TEST_F(RangeTest, CellsAreThoseTheIndexAddresses) {
         std::vector<const char *> legends(static_cast<size_t>(cols), nullptr);
         GlobalBlock hLeg;
         int16_t count = -1;
-        ASSERT_EQ(GetGSWLegend(b.text(), b.shape(), legends.data(), &hLeg, right, left, leg_row,
+        ASSERT_EQ(GetGSWLegend(b.text(), legends.data(), &hLeg, right, left, leg_row,
                                &count),
                   1);
         ASSERT_EQ(count, cols);

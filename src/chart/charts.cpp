@@ -28,7 +28,6 @@
 
 #include "binding.h"
 #include "block.h"
-#include "cellwalk.h"
 #include "datablock.h"
 #include "frame.h"
 #include "number.h"
@@ -139,9 +138,6 @@ class ChartCall {
       ErrMsg();
       return ExitA();
     }
-    // The series walk the cells themselves: the block's shape is all they
-    // need beside it.
-    shape = ShapeOf(lpBuf);
     lpData = reinterpret_cast<double *>(hData.Lock());
     CharWin = lpGSOpenWin(0.25, 0.06, 0.5, 0.4, 1000.0, 128, 4, "");
     if (CharWin <= 0) {  // no window: nothing to reset or close
@@ -195,7 +191,6 @@ class ChartCall {
   int32_t NbRow = 0, NbCol = 0;
   GlobalBlock hData;
   double *lpData = nullptr;
-  TableShape shape;
   int16_t CharWin = 0;
 
  private:
@@ -250,7 +245,7 @@ int16_t CreateGSWChart(char *lpBuf, int32_t size, char *range, const char *Label
   ChartCall c;
   if (!c.Open(lpBuf, size, range, nColor, ColorArr, lpSep)) return 0;
 
-  GetGSWData1(c.lpData, lpBuf, c.shape, c.Right, c.Left);
+  GetGSWData1(c.lpData, lpBuf, c.Right, c.Left);
   if (lpAGAmp(static_cast<int16_t>(c.NbRow), static_cast<int16_t>(c.NbCol), c.lpData) < 0)
     return c.Refused();
 
@@ -270,7 +265,7 @@ int16_t CreateGSWChart(char *lpBuf, int32_t size, char *range, const char *Label
     const char **lpLabel = Pointers(hLabel);
     if (type != kScatter) {
       GlobalBlock hLab;
-      if (GetGSWLabel(lpBuf, c.shape, lpLabel, &hLab, c.Right, c.Left, LabCol, &count) == 1)
+      if (GetGSWLabel(lpBuf, lpLabel, &hLab, c.Right, c.Left, LabCol, &count) == 1)
         lpAGLabels(count, lpLabel);
     }
   }
@@ -286,7 +281,7 @@ int16_t CreateGSWChart(char *lpBuf, int32_t size, char *range, const char *Label
     if (!hLegend) return c.ExitB();
     const char **lpLegend = Pointers(hLegend);
     GlobalBlock hLeg;
-    if (GetGSWLegend(lpBuf, c.shape, lpLegend, &hLeg, c.Right, c.Left, LegRow, &count) == 1)
+    if (GetGSWLegend(lpBuf, lpLegend, &hLeg, c.Right, c.Left, LegRow, &count) == 1)
       lpAGLegend(count, lpLegend);
   }
 
@@ -311,7 +306,7 @@ int16_t CreatePieChart(char *lpBuf, int32_t size, char *range, const char *Label
   ChartCall c;
   if (!c.Open(lpBuf, size, range, nColor, ColorArr, lpSep)) return 0;
 
-  GetGSWData(c.lpData, lpBuf, c.shape, c.Right, c.Left);
+  GetGSWData(c.lpData, lpBuf, c.Right, c.Left);
   if (lpAGAmp(static_cast<int16_t>(c.NbRow), 1, c.lpData) < 0) return c.Refused();
 
   const bool percent = Style == 1;
@@ -327,7 +322,7 @@ int16_t CreatePieChart(char *lpBuf, int32_t size, char *range, const char *Label
     if (!hLabel) return c.ExitB();
     const char **lpLabel = Pointers(hLabel);
     GlobalBlock hLab;
-    if (GetGSWLabel(lpBuf, c.shape, lpLabel, &hLab, c.Right, c.Left, LabCol, &count) == 1) {
+    if (GetGSWLabel(lpBuf, lpLabel, &hLab, c.Right, c.Left, LabCol, &count) == 1) {
       if (!percent) lpAGLabels(count, lpLabel);
       lpAGLegend(count, lpLabel);
     }

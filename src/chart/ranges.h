@@ -1,14 +1,14 @@
 // Chart ranges and series: the range text ("B2:D10"), the label-column text
 // ("A"), and the values, row sums, labels and legends read from a data block
-// in one walk over its cells each (cellwalk.h), with no cell index, in the
-// layouts that the chart component takes.
+// in one walk over its cells each, which stops once the range's last row
+// has passed, with no cell index, in the layouts that the chart component
+// takes.
 #ifndef ZAV_CHART_RANGES_H
 #define ZAV_CHART_RANGES_H
 
 #include <cstdint>
 
 #include "block.h"
-#include "cellwalk.h"
 
 namespace zav {
 
@@ -41,16 +41,14 @@ int32_t GetRowNbRange(const char *coord);
 // column by the rule of GetColNbRange (not upper-cased: "a" gives 33).
 int32_t GetGSWLabelsCol(const char *Labels);
 
-// The series below take the block and its shape (ShapeOf, with the
-// separator in TAB set), and address its cells as the cell index does.
+// The series below take the zero-terminated block (with the separator in
+// TAB set) and address its cells as the cell index does.
 //
 // The values of the range, row after row: range row j, column i at
 // j * NbCol + i. Cells outside the block read as 0.0.
-void GetGSWData1(double *lpData, const char *lpBuf, const TableShape &shape,
-                 cell_coord Right, cell_coord Left);
+void GetGSWData1(double *lpData, const char *lpBuf, cell_coord Right, cell_coord Left);
 // One sum per range row.
-void GetGSWData(double *lpData, const char *lpBuf, const TableShape &shape,
-                cell_coord Right, cell_coord Left);
+void GetGSWData(double *lpData, const char *lpBuf, cell_coord Right, cell_coord Left);
 
 // The texts of column LabCol of each range row (GetGSWLabel) or of row
 // LegRow of each range column (GetGSWLegend), cut to 255 bytes, copied one
@@ -59,10 +57,10 @@ void GetGSWData(double *lpData, const char *lpBuf, const TableShape &shape,
 // text k. The count stops before the text that takes the fill past 60000
 // bytes (that text is still stored). 0, after the memory error, when the
 // block cannot be had.
-int16_t GetGSWLabel(const char *lpBuf, const TableShape &shape, const char **lpLabel,
+int16_t GetGSWLabel(const char *lpBuf, const char **lpLabel,
                     GlobalBlock *phLab, cell_coord Right, cell_coord Left,
                     int32_t LabCol, int16_t *lpCount);
-int16_t GetGSWLegend(const char *lpBuf, const TableShape &shape, const char **lpLegend,
+int16_t GetGSWLegend(const char *lpBuf, const char **lpLegend,
                      GlobalBlock *phLeg, cell_coord Right, cell_coord Left,
                      int32_t LegRow, int16_t *lpCount);
 

@@ -219,11 +219,10 @@ TEST_F(BigBlock, CellIndexPastTwoGiBOfRecords) {
   EXPECT_EQ(messages_, 1);
   {
     // The legends of the last row, read with no index.
-    const zav::TableShape shape = zav::ShapeOf(data());
     const char *legends[2] = {};
     zav::GlobalBlock texts;
     int16_t count = 0;
-    ASSERT_EQ(zav::GetGSWLegend(data(), shape, legends, &texts, zav::cell_coord{1000, 1},
+    ASSERT_EQ(zav::GetGSWLegend(data(), legends, &texts, zav::cell_coord{1000, 1},
                                 zav::cell_coord{999, 1}, kRows, &count),
               1);
     EXPECT_EQ(count, 2);
