@@ -155,11 +155,11 @@ int64_t ProjectedLength(const char *lpData, const Projection &projection) {
   return rows == 0 ? 2 : total;
 }
 
-StageResult KeepWhereRows(const char *lpData, int32_t size, int32_t Col, const char *Op,
-                          const char *Value, const Projection &projection, char *out,
-                          int64_t *kept_bytes) {
+StageResult KeepWhereRows(const char *lpData, int32_t length, int32_t size, int32_t Col,
+                          const char *Op, const char *Value, const Projection &projection,
+                          char *out, int64_t *kept_bytes) {
   const WhereCondition cond(Op, Value);
-  const int32_t end = TextRowsLength(lpData);
+  const int32_t end = RowsLength(lpData, length);
   const unsigned char sep = Separator();
   const size_t parts = sep == '\r' || sep == '\n' ? 1 : PartsFor(static_cast<size_t>(end));
   Kept k;
@@ -181,7 +181,8 @@ StageResult ProcessWhere(char *lpData, int32_t size, int32_t Col, const char *Op
   }
   char *out = work.Lock();
   int64_t kept = 0;
-  const StageResult r = KeepWhereRows(lpData, size, Col, Op, Value, projection, out, &kept);
+  const StageResult r =
+      KeepWhereRows(lpData, lstrlen(lpData), size, Col, Op, Value, projection, out, &kept);
   if (r != StageResult::kDone) return r;
   // The kept text and its two zero bytes, the second one only when it fits.
   const int64_t copy = kept + 2 <= size ? kept + 2 : size;
