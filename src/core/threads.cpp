@@ -36,30 +36,36 @@ ThreadsScope::~ThreadsScope() { t_threads = saved_; }
 
 void RunParts(size_t n, const std::function<void(size_t)> &part) {
   if (n == 0) return;
+  // The parts are taken in order by whichever thread is free, the calling
+  // one too: a worker that starts late, or a core that another process
+  // holds, leaves its parts to the others instead of holding up the call.
+  std::atomic<size_t> next{0};
+  const auto take_parts = [&part, &next, n] {
+    for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < n;) part(i);
+  };
+  const size_t threads = static_cast<size_t>(CallThreads());
+  const size_t wanted = (threads < n ? threads : n) - 1;
   char sep[sizeof TAB];
   std::memcpy(sep, TAB, sizeof sep);
   std::vector<std::thread> workers;
-  std::vector<size_t> inline_parts;
   try {
-    workers.reserve(n - 1);
-    inline_parts.reserve(n - 1);
+    workers.reserve(wanted);
   } catch (...) {
-    for (size_t i = 0; i < n; ++i) part(i);
+    take_parts();
     return;
   }
-  for (size_t i = 1; i < n; ++i) {
+  for (size_t i = 0; i < wanted; ++i) {
     try {
-      workers.emplace_back([&part, &sep, i] {
+      workers.emplace_back([&take_parts, &sep] {
         std::memcpy(TAB, sep, sizeof TAB);
-        part(i);
+        take_parts();
       });
       ++t_workers_started;
     } catch (...) {
-      inline_parts.push_back(i);  // reserved: cannot throw
+      break;  // the threads there are take the parts
     }
   }
-  part(0);
-  for (const size_t i : inline_parts) part(i);
+  take_parts();
   for (std::thread &t : workers) t.join();
 }
 

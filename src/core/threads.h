@@ -4,7 +4,7 @@
 // from its options, a legacy export from the host's ZavSetThreads, and an
 // operation asks CallThreads() how many it may use. RunParts runs the parts
 // of an operation side by side; each worker starts with the caller's
-// separator, and part 0 runs on the calling thread. Parts share nothing
+// separator, and the calling thread takes parts too. Parts share nothing
 // mutable: each writes only its own slot of the caller's results.
 #ifndef ZAV_CORE_THREADS_H
 #define ZAV_CORE_THREADS_H
@@ -32,10 +32,11 @@ class ThreadsScope {
   int32_t saved_;
 };
 
-// Runs part(i) for i in [0, n), part 0 on the calling thread and the others
-// on threads of their own; returns once all are done. A thread that cannot
-// be started runs its part on the calling thread instead. `part` must not
-// throw.
+// Runs part(i) for i in [0, n) on the calling thread and up to the call's
+// budget less one threads of their own, each taking the next part not yet
+// taken when it is free; returns once all are done. Without threads (a
+// budget of 1, or none can be started) the calling thread runs every part.
+// `part` must not throw.
 void RunParts(size_t n, const std::function<void(size_t)> &part);
 
 // A block of rows cut into parts that start at row starts, for scans that

@@ -88,8 +88,9 @@ zav_status zav_filter(char *table, size_t length, size_t capacity, const char *s
       ModernCall(table, length, capacity, options, result, [&](char *buffer, int32_t size) {
         // The filter trims its order-by text in place: the host's stays as it is.
         std::string order_text(order != nullptr ? order : "");
+        // The length is known: the filter takes no pass of its own to find it.
         found = zav::ZavSqlFilter_C(buffer, size, select, order_text.data(), where, sep.text,
-                                    "");
+                                    "", static_cast<int32_t>(length));
       });
   if (status == ZAV_OK && columns != nullptr) *columns = found;
   return status;

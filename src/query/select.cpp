@@ -147,10 +147,10 @@ Projection ReadProjection(const char *Cond) {
   return projection;
 }
 
-StageResult ProjectRows(const char *lpData, int32_t size, const char *Cond, char *out,
-                        int64_t *bytes) {
+StageResult ProjectRows(const char *lpData, int32_t length, int32_t size, const char *Cond,
+                        char *out, int64_t *bytes) {
   const Projection projection = ReadProjection(Cond);
-  const int32_t end = TextRowsLength(lpData);
+  const int32_t end = RowsLength(lpData, length);
   const unsigned char sep = Separator();
   const size_t parts = sep == '\r' || sep == '\n' ? 1 : PartsFor(static_cast<size_t>(end));
   int64_t n = 0;
@@ -188,7 +188,7 @@ StageResult SelectData(char *lpData, int32_t size, const char *Cond) {
   }
   char *out = work.Lock();
   int64_t n = 0;
-  const StageResult r = ProjectRows(lpData, size, Cond, out, &n);
+  const StageResult r = ProjectRows(lpData, lstrlen(lpData), size, Cond, out, &n);
   if (r != StageResult::kDone) return r;
   const int64_t copy = n + 2 <= size ? n + 2 : size;
   std::memcpy(lpData, out, static_cast<size_t>(copy));

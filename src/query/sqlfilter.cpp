@@ -253,7 +253,7 @@ namespace {
 // one reads it from there. At the end the block is what the stages, writing
 // one after the other, would have left: each stage's text over the start of
 // the one before it.
-int32_t WithoutOrder(char *lpData, int32_t size, const char *Select, char *Order,
+int32_t WithoutOrder(char *lpData, int32_t length, int32_t size, const char *Select, char *Order,
                      const char *Where, const char *Columns, char *scratch) {
   const int64_t memory_errors = MemoryErrors();
   const auto failed = [&] { return MemoryErrors() != memory_errors; };
@@ -265,6 +265,7 @@ int32_t WithoutOrder(char *lpData, int32_t size, const char *Select, char *Order
   };
   std::vector<Layer> layers;
   const char *text = lpData;  // the text the next stage reads
+  int32_t text_length = length;
   int32_t Col = 0;
   char Op[30] = {0};
   const bool where_stage = ParseWhereClause(Columns, Where, &Col, Op, scratch) != 0;
@@ -277,7 +278,7 @@ int32_t WithoutOrder(char *lpData, int32_t size, const char *Select, char *Order
     }
     int64_t kept = 0;
     const StageResult r =
-        KeepWhereRows(lpData, size, Col, Op, scratch, planned, kept_block.Lock(), &kept);
+        KeepWhereRows(lpData, length, size, Col, Op, scratch, planned, kept_block.Lock(), &kept);
     if (r == StageResult::kNoFit) {
       NoFitMsg();
       return 0;
@@ -285,6 +286,7 @@ int32_t WithoutOrder(char *lpData, int32_t size, const char *Select, char *Order
     // The kept text and its zeros, the second one only when it fits.
     layers.push_back({kept_block.data(), kept + 2 <= size ? kept + 2 : size});
     text = kept_block.data();
+    text_length = static_cast<int32_t>(kept);
   }
   if (failed()) return 0;
   // Writes the layers to the block, the last stage's first.
@@ -321,13 +323,15 @@ int32_t WithoutOrder(char *lpData, int32_t size, const char *Select, char *Order
       return 0;
     }
     int64_t n = 0;
-    if (ProjectRows(text, size, scratch, projected_block.Lock(), &n) == StageResult::kNoFit) {
+    if (ProjectRows(text, text_length, size, scratch, projected_block.Lock(), &n) ==
+        StageResult::kNoFit) {
       write();  // the where stage's rows stay, as when it wrote them first
       NoFitMsg();
       return 0;
     }
     layers.push_back({projected_block.data(), n + 2 <= size ? n + 2 : size});
     text = projected_block.data();
+    text_length = static_cast<int32_t>(n);
   }
 
   GlobalBlock distinct_block;
@@ -338,9 +342,8 @@ int32_t WithoutOrder(char *lpData, int32_t size, const char *Select, char *Order
       ErrMsg();
       return 0;
     }
-    const int32_t length = lstrlen(text);
-    if (!DistinctRows(text, length, distinct_block.Lock())) return 0;
-    layers.push_back({distinct_block.data(), length});
+    if (!DistinctRows(text, text_length, distinct_block.Lock())) return 0;
+    layers.push_back({distinct_block.data(), text_length});
   }
   write();
   return RES;
@@ -349,9 +352,9 @@ int32_t WithoutOrder(char *lpData, int32_t size, const char *Select, char *Order
 }  // namespace
 
 int32_t ZavSqlFilter_C(char *lpData, int32_t size, const char *Select, char *Order,
-                       const char *Where, const char *Sep, const char *Columns) {
+                       const char *Where, const char *Sep, const char *Columns, int32_t length) {
   WaitCursor wait;
-  if (!ValidBlock(lpData, size)) return 0;
+  if (length < 0 && !ValidBlock(lpData, size)) return 0;
   if (Select == nullptr) Select = "";
   if (Where == nullptr) Where = "";
   if (Columns == nullptr) Columns = "";
@@ -362,7 +365,9 @@ int32_t ZavSqlFilter_C(char *lpData, int32_t size, const char *Select, char *Ord
     ShowMessage(message);
     return 0;
   }
-  if (!CheckEndOfFile(lpData, size)) {
+  // The end repair, which gives the text's length.
+  length = RepairEnd(lpData, size, length >= 0 ? length : lstrlen(lpData));
+  if (length < 0) {
     NoFitMsg();
     return 0;
   }
@@ -373,11 +378,12 @@ int32_t ZavSqlFilter_C(char *lpData, int32_t size, const char *Select, char *Ord
     return 0;
   }
   char *scratch = scratch_block.Lock();
-  if (!OrdersRows(Order)) return WithoutOrder(lpData, size, Select, Order, Where, Columns, scratch);
+  if (!OrdersRows(Order))
+    return WithoutOrder(lpData, length, size, Select, Order, Where, Columns, scratch);
 
   // A step that runs out of memory fails the call: the block goes back to
   // the text it had after the end repair.
-  const int32_t text_length = lstrlen(lpData);
+  const int32_t text_length = length;
   GlobalBlock backup_block = GlobalBlock::Alloc(static_cast<uint32_t>(text_length) + 1);
   if (!backup_block) {
     ErrMsg();

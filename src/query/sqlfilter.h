@@ -28,9 +28,12 @@ inline constexpr int32_t kNumberKeyCut = 250;   // integer and float keys
 // ---- driver ------------------------------------------------------------------
 
 // The whole export: returns the number of result columns, 0 on failure.
-// `Order` is trimmed of spaces in the caller's buffer.
+// `Order` is trimmed of spaces in the caller's buffer. `length`, when known
+// (not -1), is the offset of the block's zero, below size: no pass looks
+// for it.
 int32_t ZavSqlFilter_C(char *lpData, int32_t size, const char *Select, char *Order,
-                       const char *Where, const char *Sep, const char *Columns);
+                       const char *Where, const char *Sep, const char *Columns,
+                       int32_t length = -1);
 
 // ---- clause parsing ----------------------------------------------------------
 
@@ -75,8 +78,9 @@ int64_t ProjectedLength(const char *lpData, const Projection &projection);
 StageResult ProcessWhere(char *lpData, int32_t size, int32_t Col, const char *Op,
                          const char *Value, const Projection &projection);
 // The where stage without the copy back: the kept rows and two zero bytes
-// are written at `out` (room for size + 2 bytes), lpData is only read.
-StageResult KeepWhereRows(const char *lpData, int32_t size, int32_t Col, const char *Op,
+// are written at `out` (room for size + 2 bytes), lpData (`length` bytes
+// before its zero) is only read.
+StageResult KeepWhereRows(const char *lpData, int32_t length, int32_t size, int32_t Col, const char *Op,
                           const char *Value, const Projection &projection, char *out,
                           int64_t *kept_bytes);
 
@@ -106,9 +110,10 @@ void PerpareSelectCol(const char *Column, char *Select);
 Projection ReadProjection(const char *Cond);
 // Rebuilds every row from the listed columns.
 StageResult SelectData(char *lpData, int32_t size, const char *Cond);
-// The select stage without the copy back: the projected rows of lpData and
-// two zero bytes at `out` (room for size + 2 bytes), checked against size.
-StageResult ProjectRows(const char *lpData, int32_t size, const char *Cond, char *out,
+// The select stage without the copy back: the projected rows of lpData
+// (`length` bytes before its zero) and two zero bytes at `out` (room for
+// size + 2 bytes), checked against size.
+StageResult ProjectRows(const char *lpData, int32_t length, int32_t size, const char *Cond, char *out,
                         int64_t *bytes);
 
 // ---- distinct ----------------------------------------------------------------

@@ -87,16 +87,18 @@ struct Kept {
   int64_t bytes = 0, projected = 0, rows = 0;
 };
 
-// Copies the rows of text[0, end) (whole rows) that stay to out, in order.
-Kept KeepRows(const char *text, int32_t end, char *out, int32_t Col,
-              const WhereCondition &cond, const Projection &projection) {
+// Calls keep(start, length) for the rows of text[0, end) (whole rows) that
+// stay, in order, each with its CR LF.
+template <class Keep>
+Kept ForKeptRows(const char *text, int32_t end, int32_t Col, const WhereCondition &cond,
+                 const Projection &projection, Keep &&keep) {
   RowFields fields(MaxColumn(projection, Col));
   Kept k;
   WalkRows(text, end, fields, [&](const RowFields &r) {
     int32_t b, e;
     if (r.Field(Col, &b, &e) && !cond.Test(text + b, e - b)) return;
     const int32_t len = r.eol() + 2 - r.start();
-    std::memcpy(out + k.bytes, text + r.start(), static_cast<size_t>(len));
+    keep(r.start(), len);
     k.bytes += len;
     if (projection.active) k.projected += ProjectedRowLength(r, projection) + 2;
     ++k.rows;
@@ -104,27 +106,55 @@ Kept KeepRows(const char *text, int32_t end, char *out, int32_t Col,
   return k;
 }
 
-// The kept rows of parts of the block read side by side, each part's
-// written at its own offset of `out` and then joined in order at the start
-// of `out`; false when the work memory is not there.
+// Copies the rows of text[0, end) (whole rows) that stay to out, in order.
+Kept KeepRows(const char *text, int32_t end, char *out, int32_t Col,
+              const WhereCondition &cond, const Projection &projection) {
+  char *at = out;
+  return ForKeptRows(text, end, Col, cond, projection, [&](int32_t start, int32_t len) {
+    std::memcpy(at, text + start, static_cast<size_t>(len));
+    at += len;
+  });
+}
+
+// A stretch of consecutive rows that stay: its offset in the part and length.
+struct Run {
+  int32_t start, length;
+};
+
+// The kept rows of parts of the block read side by side: each part notes
+// its stretches of kept rows, and once the parts' sizes give each its place
+// in `out`, copies them there, again side by side. False when the work
+// memory is not there.
 bool KeepRowsInParts(const char *lpData, int32_t end, char *out, int32_t Col,
                      const WhereCondition &cond, const Projection &projection, size_t parts,
                      Kept *total) {
   std::vector<RowPart> cut;
   std::vector<Kept> kept;
+  std::vector<std::vector<Run>> runs;
+  std::vector<int64_t> at;
   std::vector<char> failed;
   try {
     cut = CutRows(reinterpret_cast<const unsigned char *>(lpData), 0, static_cast<size_t>(end),
                   parts);
     kept.resize(cut.size());
+    runs.resize(cut.size());
+    at.resize(cut.size());
     failed.assign(cut.size(), 0);
   } catch (...) {
     return false;
   }
   RunParts(cut.size(), [&](size_t i) {
     try {
-      kept[i] = KeepRows(lpData + cut[i].begin, static_cast<int32_t>(cut[i].end - cut[i].begin),
-                         out + cut[i].begin, Col, cond, projection);
+      std::vector<Run> mine;  // this thread's own while it runs
+      kept[i] = ForKeptRows(lpData + cut[i].begin,
+                            static_cast<int32_t>(cut[i].end - cut[i].begin), Col, cond,
+                            projection, [&](int32_t start, int32_t len) {
+                              if (!mine.empty() && mine.back().start + mine.back().length == start)
+                                mine.back().length += len;
+                              else
+                                mine.push_back(Run{start, len});
+                            });
+      runs[i] = std::move(mine);
     } catch (...) {
       failed[i] = 1;
     }
@@ -133,13 +163,19 @@ bool KeepRowsInParts(const char *lpData, int32_t end, char *out, int32_t Col,
     if (f) return false;
   *total = Kept{};
   for (size_t i = 0; i < cut.size(); ++i) {
-    // Each part's rows stand at or after their place: moving them down in
-    // order never overwrites a later part's.
-    std::memmove(out + total->bytes, out + cut[i].begin, static_cast<size_t>(kept[i].bytes));
+    at[i] = total->bytes;
     total->bytes += kept[i].bytes;
     total->projected += kept[i].projected;
     total->rows += kept[i].rows;
   }
+  RunParts(cut.size(), [&](size_t i) {
+    char *to = out + at[i];
+    const char *from = lpData + cut[i].begin;
+    for (const Run &r : runs[i]) {
+      std::memcpy(to, from + r.start, static_cast<size_t>(r.length));
+      to += r.length;
+    }
+  });
   return true;
 }
 
@@ -155,18 +191,18 @@ int64_t ProjectedLength(const char *lpData, const Projection &projection) {
   return rows == 0 ? 2 : total;
 }
 
-StageResult KeepWhereRows(const char *lpData, int32_t size, int32_t Col, const char *Op,
-                          const char *Value, const Projection &projection, char *out,
-                          int64_t *kept_bytes) {
+StageResult KeepWhereRows(const char *lpData, int32_t length, int32_t size, int32_t Col,
+                          const char *Op, const char *Value, const Projection &projection,
+                          char *out, int64_t *kept_bytes) {
   const WhereCondition cond(Op, Value);
-  const int32_t end = TextRowsLength(lpData);
+  const int32_t end = RowsLength(lpData, length);
   const unsigned char sep = Separator();
   const size_t parts = sep == '\r' || sep == '\n' ? 1 : PartsFor(static_cast<size_t>(end));
   Kept k;
   if (parts <= 1 || !KeepRowsInParts(lpData, end, out, Col, cond, projection, parts, &k))
     k = KeepRows(lpData, end, out, Col, cond, projection);
   const int64_t kept = k.bytes, projected = k.projected, rows = k.rows;
-  out[kept] = out[kept + 1] = 0;  // the parts may have written past the kept rows
+  out[kept] = out[kept + 1] = 0;
   *kept_bytes = kept;
   if (projection.active && (rows == 0 ? 2 : projected) + 1 > size) return StageResult::kNoFit;
   return StageResult::kDone;
@@ -181,7 +217,8 @@ StageResult ProcessWhere(char *lpData, int32_t size, int32_t Col, const char *Op
   }
   char *out = work.Lock();
   int64_t kept = 0;
-  const StageResult r = KeepWhereRows(lpData, size, Col, Op, Value, projection, out, &kept);
+  const StageResult r =
+      KeepWhereRows(lpData, lstrlen(lpData), size, Col, Op, Value, projection, out, &kept);
   if (r != StageResult::kDone) return r;
   // The kept text and its two zero bytes, the second one only when it fits.
   const int64_t copy = kept + 2 <= size ? kept + 2 : size;

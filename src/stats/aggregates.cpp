@@ -27,9 +27,19 @@ namespace zav {
 namespace {
 
 constexpr int32_t kCellCut = 300;
+constexpr size_t kPartsPerThread = 4;
+
+// False when a cell that begins with `c` can hold no number: the atof rule
+// reads digits only after white space, a sign or a point. Most text cells
+// end here, without a call of the parser.
+inline bool MayHoldNumber(unsigned char c) {
+  return static_cast<unsigned>(c - '0') < 10u || c == '.' || c == '+' || c == '-' || c == ' ' ||
+         (c >= '\t' && c <= '\r');
+}
 
 // The cell's value, and whether it counts.
 bool ReadCell(const char *text, int32_t size, double *value) {
+  if (size <= 0 || !MayHoldNumber(static_cast<unsigned char>(*text))) return false;
   const char *end = text + (size > kCellCut ? kCellCut : size);
   *value = ParseNumber(text, end);
   if (*value != 0.0) return true;
@@ -91,12 +101,28 @@ struct Accumulator {
   RangeStats s;
   void Add(double v) {
     s.sum += v;
+    Extend(v);
+  }
+  // Count, minimum and maximum; they do not depend on the order of the
+  // values (no value that counts is a NaN or a negative zero), so parts
+  // keep their own and are merged.
+  void Extend(double v) {
     if (s.count++ == 0) {
       s.min = s.max = v;
     } else {
       if (v > s.max) s.max = v;
       if (v < s.min) s.min = v;
     }
+  }
+  void Merge(const RangeStats &part) {
+    if (part.count == 0) return;
+    if (s.count == 0) {
+      s.min = part.min, s.max = part.max;
+    } else {
+      if (part.max > s.max) s.max = part.max;
+      if (part.min < s.min) s.min = part.min;
+    }
+    s.count += part.count;
   }
 };
 
@@ -109,9 +135,11 @@ bool ParallelStats(const unsigned char *p, size_t begin, size_t end, const Recta
   std::vector<RowPart> cut;
   std::vector<std::vector<double>> values;
   std::vector<char> failed;
+  std::vector<Accumulator> found;  // each part's count, minimum and maximum
   try {
     cut = SplitRows(p, begin, end, Separator(), rect.FirstField(), parts);
     values.resize(cut.size());
+    found.resize(cut.size());
     failed.assign(cut.size(), 0);
     // Room for the part's cells of the rectangle's columns, so that no list
     // grows by copying while the parts run.
@@ -127,20 +155,32 @@ bool ParallelStats(const unsigned char *p, size_t begin, size_t end, const Recta
   const char *text = reinterpret_cast<const char *>(p);
   RunParts(cut.size(), [&](size_t i) {
     try {
-      std::vector<double> &out = values[i];
+      // The list and the statistics are this thread's own while it runs:
+      // the slots of the parts share cache lines.
+      std::vector<double> out = std::move(values[i]);
+      Accumulator part;
       WalkFields(p, cut[i].begin, cut[i].end, cut[i].first_field, rect,
                  [&](int32_t offset, int32_t size) {
                    double v;
-                   if (ReadCell(text + offset, size, &v)) out.push_back(v);
+                   if (!ReadCell(text + offset, size, &v)) return;
+                   out.push_back(v);
+                   part.Extend(v);
                  });
+      values[i] = std::move(out);
+      found[i] = part;
     } catch (...) {
       failed[i] = 1;
     }
   });
   for (const char f : failed)
     if (f) return false;
-  for (const std::vector<double> &part : values)
-    for (const double v : part) acc->Add(v);
+  // Only the sum is added in reading order.
+  double sum = acc->s.sum;
+  for (size_t i = 0; i < values.size(); ++i) {
+    for (const double v : values[i]) sum += v;
+    acc->Merge(found[i].s);
+  }
+  acc->s.sum = sum;
   return true;
 }
 
@@ -191,8 +231,10 @@ RangeStats GetStats(const char *lpData, int32_t SRow, int32_t SCol, int32_t ERow
     const size_t end = static_cast<size_t>(shape.end);
     const Rectangle rect{shape.cols, SRow - 1, ERow - 1, SCol - 1, ECol - 1};
     const size_t begin = RectangleStart(p, end, rect);
-    const size_t parts = begin < end ? PartsFor(end - begin) : 1;
-    if (parts <= 1 || !ParallelStats(p, begin, end, rect, parts, &acc)) {
+    // Several parts per thread, so that the threads that are free take
+    // over the parts of one that another process holds up.
+    const size_t threads = begin < end ? PartsFor(end - begin) : 1;
+    if (threads <= 1 || !ParallelStats(p, begin, end, rect, threads * kPartsPerThread, &acc)) {
       acc = first;
       WalkFields(p, begin, end, rect.FirstField(), rect, add);
     }
