@@ -97,13 +97,15 @@ one_thread() {
 # prints each mean and its ratio to zav's, then the fastest peer's ratio.
 # zav's command also runs with one thread ("zav 1 thread"), its output
 # first compared byte for byte with the default run's (which the script
-# has compared with the peers'); PEERS_ONE_THREAD=0 leaves it out.
+# has compared with the peers'); a command without --threads runs on one
+# thread anyway, and its time counts for both. PEERS_ONE_THREAD=0 leaves
+# the one-thread run out.
 # Leaves zav's mean in ZAV_MEAN, its one-thread mean in ZAV1_MEAN (empty
 # when left out) and the fastest peer in FASTEST_NAME and FASTEST_MEAN
 # (seconds).
 #   time_against_peers LABEL -n zav CMD -n PEER CMD ...
 time_against_peers() {
-  local label=$1 csv name mean zav_cmd= args=() single
+  local label=$1 csv name mean zav_cmd= args=() single sub
   shift
   args=("$@")
   while [ $# -gt 0 ]; do
@@ -112,9 +114,17 @@ time_against_peers() {
   done
   if [ -n "$zav_cmd" ] && [ "${PEERS_ONE_THREAD:-1}" != 0 ]; then
     single=$(one_thread "$zav_cmd")
-    cmp -s <(bash -c "$zav_cmd") <(bash -c "$single") ||
-      { echo "$label: zav's output with one thread differs from its default run's" >&2; exit 1; }
-    args+=(-n "zav 1 thread" "$single")
+    sub=${zav_cmd#"$ZAV "}
+    # A command without --threads always runs on one thread. The outputs
+    # are read whole (their digests compared), so neither writer meets a
+    # closed pipe.
+    if ! "$ZAV" "${sub%% *}" --help 2>&1 | grep -q -- --threads; then
+      single=
+    elif ! cmp -s <(bash -c "$zav_cmd" | md5sum) <(bash -c "$single" | md5sum); then
+      echo "$label: zav's output with one thread differs from its default run's" >&2
+      exit 1
+    fi
+    [ -z "$single" ] || args+=(-n "zav 1 thread" "$single")
   fi
   csv=$(mktemp)
   hyperfine --style basic --warmup 1 --min-runs "${RUNS:-5}" --export-csv "$csv" "${args[@]}" >"$csv.log" 2>&1 ||
@@ -122,6 +132,7 @@ time_against_peers() {
   # command,mean,stddev,median,user,system,min,max
   ZAV_MEAN=$(awk -F, '$1 == "zav" { print $2 }' "$csv")
   ZAV1_MEAN=$(awk -F, '$1 == "zav 1 thread" { print $2 }' "$csv")
+  [ -n "$ZAV1_MEAN" ] || [ "${PEERS_ONE_THREAD:-1}" = 0 ] || ZAV1_MEAN=$ZAV_MEAN
   FASTEST_NAME= FASTEST_MEAN=
   printf '%-18s %10s %14s\n' "$label" "mean (ms)" "time / zav's"
   while IFS=, read -r name mean _; do
