@@ -5,9 +5,7 @@
 // order is stable, so a pass leaves each chain sorted by key, equal keys in
 // the order they stood; such a chain interleaves two chains of the previous
 // pass, both sorted already, and merging them by key, equal keys by their
-// place in the chain, gives that same order in one linear step. The passes
-// of a run of halving gaps go class by class where the classes are short
-// (SortAlone).
+// place in the chain, gives that same order in one linear step.
 //
 // Shared: the chains of a pass are independent, and so are the classes of
 // positions modulo the last gap of a run of halving gaps (see SortShared),
@@ -84,6 +82,25 @@ void MergeChain(const uint64_t *in, uint64_t *out, int64_t len, int64_t stride) 
   while (j < nb) out[k++] = in[stride + (j++) * step];
 }
 
+// The one-thread sort.
+void SortAlone(uint64_t *a, int64_t n, bool strict) {
+  std::vector<uint64_t> tmp;
+  int64_t previous = 0;
+  for (int64_t gap = n / 2; gap > 0; gap /= 2) {
+    if (strict && previous == 2 * gap) {
+      for (int64_t r = 0; r < gap; ++r) {
+        const int64_t len = ChainLength(n, gap, r);
+        tmp.resize(static_cast<size_t>(len));
+        MergeChain(a + r, tmp.data(), len, gap);
+        for (int64_t m = 0; m < len; ++m) a[r + m * gap] = tmp[static_cast<size_t>(m)];
+      }
+    } else {
+      InsertChains(a, n, gap, 0, gap);
+    }
+    previous = gap;
+  }
+}
+
 // Threads that run one body side by side and meet at a barrier between
 // steps. The team is as large as the threads that could be started.
 class Team {
@@ -141,9 +158,6 @@ class Team {
 };
 
 constexpr int64_t kChainsInPlace = 64;  // chains per thread for the in-place passes
-// The one-thread sort gathers the classes of a run whose last gap is at
-// least this: a class then holds at most n / 16 + 1 words.
-constexpr int64_t kGatherClassesFrom = 16;
 // Radix digits of at most 8 bits, and at most 64 threads: the counts of a
 // radix pass (chains x threads x buckets) stay small.
 constexpr int kDigitBitsMax = 8;
@@ -160,45 +174,6 @@ void ClassPass(uint64_t *b, int64_t len, int64_t stride, bool merge, uint64_t *r
     const int64_t m = ChainLength(len, stride, j);
     MergeChain(b + j, room, m, stride);
     for (int64_t t = 0; t < m; ++t) b[j + t * stride] = room[t];
-  }
-}
-
-// The one-thread sort, a run of halving gaps at a time (see SortShared):
-// when the run's last gap h leaves short classes of the positions modulo h,
-// each class is gathered, takes every pass of the run while it lies
-// contiguous (in cache), and is put back; the passes of large gaps would
-// otherwise each sweep the words in strides. Other runs pass in place.
-void SortAlone(uint64_t *a, int64_t n, bool strict) {
-  std::vector<uint64_t> tmp, cls, room;
-  for (int64_t first = n / 2; first > 0;) {
-    int64_t last = first;
-    while (last > 1 && last % 2 == 0) last /= 2;
-    if (last != first && last >= kGatherClassesFrom) {
-      const int64_t h = last;
-      cls.resize(static_cast<size_t>(ChainLength(n, h, 0)));
-      room.resize(cls.size());
-      for (int64_t c = 0; c < h; ++c) {
-        const int64_t len = ChainLength(n, h, c);
-        for (int64_t t = 0; t < len; ++t) cls[static_cast<size_t>(t)] = a[c + t * h];
-        for (int64_t g = first; g >= h; g /= 2)
-          ClassPass(cls.data(), len, g / h, strict && g != first, room.data());
-        for (int64_t t = 0; t < len; ++t) a[c + t * h] = cls[static_cast<size_t>(t)];
-      }
-    } else {
-      for (int64_t gap = first; gap >= last; gap /= 2) {
-        if (strict && gap != first) {
-          for (int64_t r = 0; r < gap; ++r) {
-            const int64_t len = ChainLength(n, gap, r);
-            tmp.resize(static_cast<size_t>(len));
-            MergeChain(a + r, tmp.data(), len, gap);
-            for (int64_t m = 0; m < len; ++m) a[r + m * gap] = tmp[static_cast<size_t>(m)];
-          }
-        } else {
-          InsertChains(a, n, gap, 0, gap);
-        }
-      }
-    }
-    first = last / 2;
   }
 }
 
