@@ -14,12 +14,13 @@
 // sums each part's bytes per column, which gives where each part's cells
 // of every result row start, and the second writes them there.
 //
-// A block of few rows that all have the first row's fields is read once
-// instead (Gather): every row keeps a cursor at its next field, and result
-// row c takes the next field of each row in turn. The reads run down NbRow
-// streams and the writes down one, where the two passes write down NbCol
-// streams; with few rows the cursors' bytes stay in cache. A row with
-// another number of fields stops it, and the two passes start afresh.
+// A small block of few rows that all have the first row's fields is read
+// once instead (Gather): every row keeps a cursor at its next field, and
+// result row c takes the next field of each row in turn. The reads run
+// down NbRow streams and the writes down one, where the two passes write
+// down NbCol streams; with few rows the cursors' bytes stay in cache. A
+// row with another number of fields stops it, and the two passes start
+// afresh.
 #include "transpose.h"
 
 #include <algorithm>
@@ -82,9 +83,12 @@ void WalkPart(const char *lpData, const TableShape &shape, const RowPart &part, 
       });
 }
 
-// At most this many rows are read by Gather: each row's cursor keeps a
-// line of its text in cache while the result rows go by.
+// At most this many rows, and this many bytes of them, are read by Gather:
+// each row's cursor keeps a line of its text in cache and its page in the
+// address cache while the result rows go by. A larger block is shared
+// among the threads by the two passes.
 constexpr int32_t kGatherRows = 8192;
+constexpr int32_t kGatherBytes = int32_t{4} << 20;
 
 constexpr uint64_t kOnes = 0x0101010101010101u;
 constexpr uint64_t kHighs = 0x8080808080808080u;
@@ -208,7 +212,7 @@ InvertResult InvertProc(char *lpData, int32_t size, const TableShape &shape,
 
   char *out = work.Lock();
   const char sep = TAB[0];
-  if (nb_row <= kGatherRows && sep != '\r' && sep != '\n' &&
+  if (nb_row <= kGatherRows && shape.end <= kGatherBytes && sep != '\r' && sep != '\n' &&
       static_cast<int64_t>(shape.end) + tail + nb_col - nb_row <= size - 1 &&
       Gather(lpData, static_cast<size_t>(shape.end + tail) + 1, shape, sep, out,
              static_cast<size_t>(size))) {
