@@ -10,7 +10,8 @@
 #                          (LF line ends), made once; its CR LF twin, which
 #                          zav reads, is the same path with .crlf added
 #   ratio A B              prints A / B with two decimals
-#   time_against_peers     times zav and its peers in one hyperfine run
+#   time_against_peers     times zav (also with one thread) and its peers in
+#                          one hyperfine run
 #   duckdb_ms SQL          DuckDB's in-process time of SQL, in ms
 #   peak_mib CMD           the peak resident memory of CMD, in MiB
 #   peer_row ...           one row of the table that bench/peers.sh prints
@@ -81,26 +82,64 @@ sales_table() {
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 
+# zav's command "$ZAV NAME ARGS..." with one thread: "$ZAV NAME --threads 1
+# ARGS...".
+one_thread() {
+  local rest=${1#"$ZAV "}
+  [ "$rest" != "$1" ] || { echo "peers: not a zav command: $1" >&2; exit 1; }
+  case $rest in
+    *" "*) echo "$ZAV ${rest%% *} --threads 1 ${rest#* }" ;;
+    *) echo "$ZAV $rest --threads 1" ;;
+  esac
+}
+
 # Times "-n NAME COMMAND" pairs, zav's among them, with hyperfine in one run;
 # prints each mean and its ratio to zav's, then the fastest peer's ratio.
-# Leaves zav's mean in ZAV_MEAN and the fastest peer in FASTEST_NAME and
-# FASTEST_MEAN (seconds).
+# zav's command also runs with one thread ("zav 1 thread"), its output
+# first compared byte for byte with the default run's (which the script
+# has compared with the peers'); a command without --threads runs on one
+# thread anyway, and its time counts for both. PEERS_ONE_THREAD=0 leaves
+# the one-thread run out.
+# Leaves zav's mean in ZAV_MEAN, its one-thread mean in ZAV1_MEAN (empty
+# when left out) and the fastest peer in FASTEST_NAME and FASTEST_MEAN
+# (seconds).
 #   time_against_peers LABEL -n zav CMD -n PEER CMD ...
 time_against_peers() {
-  local label=$1 csv name mean
+  local label=$1 csv name mean zav_cmd= args=() single sub
   shift
+  args=("$@")
+  while [ $# -gt 0 ]; do
+    [ "$1" = -n ] && [ "${2:-}" = zav ] && zav_cmd=${3:-}
+    shift
+  done
+  if [ -n "$zav_cmd" ] && [ "${PEERS_ONE_THREAD:-1}" != 0 ]; then
+    single=$(one_thread "$zav_cmd")
+    sub=${zav_cmd#"$ZAV "}
+    # A command without --threads always runs on one thread. The outputs
+    # are read whole (their digests compared), so neither writer meets a
+    # closed pipe.
+    if ! "$ZAV" "${sub%% *}" --help 2>&1 | grep -q -- --threads; then
+      single=
+    elif ! cmp -s <(bash -c "$zav_cmd" | md5sum) <(bash -c "$single" | md5sum); then
+      echo "$label: zav's output with one thread differs from its default run's" >&2
+      exit 1
+    fi
+    [ -z "$single" ] || args+=(-n "zav 1 thread" "$single")
+  fi
   csv=$(mktemp)
-  hyperfine --style basic --warmup 1 --min-runs "${RUNS:-5}" --export-csv "$csv" "$@" >"$csv.log" 2>&1 ||
+  hyperfine --style basic --warmup 1 --min-runs "${RUNS:-5}" --export-csv "$csv" "${args[@]}" >"$csv.log" 2>&1 ||
     { cat "$csv.log" >&2; rm -f "$csv" "$csv.log"; exit 1; }
   # command,mean,stddev,median,user,system,min,max
   ZAV_MEAN=$(awk -F, '$1 == "zav" { print $2 }' "$csv")
+  ZAV1_MEAN=$(awk -F, '$1 == "zav 1 thread" { print $2 }' "$csv")
+  [ -n "$ZAV1_MEAN" ] || [ "${PEERS_ONE_THREAD:-1}" = 0 ] || ZAV1_MEAN=$ZAV_MEAN
   FASTEST_NAME= FASTEST_MEAN=
   printf '%-18s %10s %14s\n' "$label" "mean (ms)" "time / zav's"
   while IFS=, read -r name mean _; do
     [ "$name" = command ] && continue
     printf '%-18s %10.1f %14s\n' "$name" "$(awk -v m="$mean" 'BEGIN { print m * 1000 }')" \
       "$(ratio "$mean" "$ZAV_MEAN")"
-    if [ "$name" != zav ] && { [ -z "$FASTEST_MEAN" ] || awk -v a="$mean" -v b="$FASTEST_MEAN" 'BEGIN { exit !(a < b) }'; }; then
+    if [ "$name" != zav ] && [ "$name" != "zav 1 thread" ] && { [ -z "$FASTEST_MEAN" ] || awk -v a="$mean" -v b="$FASTEST_MEAN" 'BEGIN { exit !(a < b) }'; }; then
       FASTEST_MEAN=$mean FASTEST_NAME=$name
     fi
   done <"$csv"
@@ -142,8 +181,9 @@ peak_mib() {
 
 # Appends one row of the summary table when bench/peers.sh asked for it
 # (PEERS_ROWS names the file): task, zav's seconds, the fastest file tool and
-# its seconds, DuckDB's milliseconds (or -), zav's peak memory in MiB.
+# its seconds, DuckDB's milliseconds (or -), zav's peak memory in MiB; then
+# zav's one-thread seconds of the last time_against_peers (or -).
 peer_row() {
   [ -n "${PEERS_ROWS:-}" ] || return 0
-  printf '%s|%s|%s|%s|%s|%s\n' "$@" >>"$PEERS_ROWS"
+  printf '%s|%s|%s|%s|%s|%s|%s\n' "$@" "${ZAV1_MEAN:--}" >>"$PEERS_ROWS"
 }

@@ -3,8 +3,9 @@
 # given. Each checks that zav and its peers give the same result, times
 # them, and prints the peers' times as ratios to zav's; at the end one table
 # sums them up: per task zav's time, the fastest file tool's, its ratio
-# (peer time / zav time: above 1, zav is faster), DuckDB's in-process query
-# time and its ratio, and zav's peak memory.
+# (peer time / zav time: above 1, zav is faster), zav's time with one
+# thread (--threads 1) and the fastest file tool's ratio to it, DuckDB's
+# in-process query time and its ratio, and zav's peak memory.
 #
 #   bench/peers.sh [NAME...]      e.g. bench/peers.sh sum search
 #   ROWS=n RUNS=n                 table rows (default 1000000), timed runs
@@ -45,16 +46,17 @@ done
 
 echo "zav ${ZAV_LABEL:-$(git -C "$ZAV_ROOT" rev-parse --short HEAD 2>/dev/null || echo "?")}, $(nproc) cores, $(date -u '+%Y-%m-%d %H:%M UTC')"
 awk -F'|' '
-  function ms(s) { return s == "" ? "-" : sprintf("%.1f", s * 1000) }
-  function r(a, b) { return (a == "" || a == "-" || b <= 0) ? "-" : sprintf("%.2f", a / b) }
+  function ms(s) { return s == "" || s == "-" ? "-" : sprintf("%.1f", s * 1000) }
+  function r(a, b) { return (a == "" || a == "-" || b == "" || b == "-" || b <= 0) ? "-" : sprintf("%.2f", a / b) }
   function rd(d, b) { return d == "-" ? "-" : r(d / 1000, b) }
-  BEGIN { printf "| %-44s | %8s | %-22s | %8s | %6s | %10s | %6s | %8s |\n", "task", "zav ms",
-            "fastest file tool", "ms", "ratio", "DuckDB ms", "ratio", "zav MiB"
-          printf "|%s|%s|%s|%s|%s|%s|%s|%s|\n", "----------------------------------------------",
-            "----------", "------------------------", "----------", "--------", "------------",
-            "--------", "----------" }
-  { printf "| %-44s | %8s | %-22s | %8s | %6s | %10s | %6s | %8s |\n", $1, ms($2), $3, ms($4),
-      r($4, $2), $5, rd($5, $2), $6 }' "$PEERS_ROWS"
+  function line(a, b, c, d, e, f, g, h, i, j) {
+    printf "| %-44s | %8s | %-22s | %8s | %6s | %8s | %6s | %10s | %6s | %8s |\n", a, b, c, d, e, f, g, h, i, j
+  }
+  BEGIN { line("task", "zav ms", "fastest file tool", "ms", "ratio", "1 thread", "ratio", "DuckDB ms", "ratio", "zav MiB")
+          printf "|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|\n", "----------------------------------------------",
+            "----------", "------------------------", "----------", "--------", "----------", "--------",
+            "------------", "--------", "----------" }
+  { line($1, ms($2), $3, ms($4), r($4, $2), ms($7), r($4, $7), $5, rd($5, $2), $6) }' "$PEERS_ROWS"
 
 if [ ${#failed[@]} -ne 0 ]; then
   echo "peers: failed: ${failed[*]}" >&2

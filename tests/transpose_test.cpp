@@ -106,6 +106,57 @@ TEST_F(TransposeTest, MatchesTheColumnByColumnLookups) {
   }
 }
 
+// Cells of up to 20 bytes (the word-at-a-time copy's edges), lone CRs and
+// LFs inside them, rows ending in a CR before the line end, a bare-LF line
+// after the last row; rectangular and ragged, each in a buffer that the
+// result just fills.
+TEST_F(TransposeTest, MatchesTheLookupsWithLongAndOddCells) {
+  std::mt19937 rng(23);
+  const char bytes[] = "abc\r\n 0123456789";
+  FilterInit("");
+  for (int i = 0; i < 400; ++i) {
+    const bool ragged = i % 3 == 0;
+    const int rows = 1 + static_cast<int>(rng() % 9), cols = 1 + static_cast<int>(rng() % 9);
+    std::string table;
+    for (int r = 0; r < rows; ++r) {
+      const int n = ragged && r > 0 ? 1 + static_cast<int>(rng() % (cols + 2)) : cols;
+      for (int c = 0; c < n; ++c) {
+        if (c > 0) table += '\t';
+        const int len = static_cast<int>(rng() % 21);
+        for (int k = 0; k < len; ++k) {
+          const char b = bytes[rng() % (sizeof bytes - 1)];
+          // A CR LF inside a cell would end its row.
+          if (b == '\n' && !table.empty() && table.back() == '\r') continue;
+          table += b;
+        }
+      }
+      if (!table.empty() && table.back() == '\r' && rng() % 2 == 0) table.pop_back();
+      table += "\r\n";
+    }
+    // A last line ended by a bare LF is no row: it stays at the end.
+    const std::string tail = i % 4 == 1 ? "tail\tx\n" : "";
+    std::string expected;
+    {
+      Index index(BuildFilterDataIndex(table.c_str()));
+      const IndexView v = index.view();
+      cell_info cell{};
+      for (int32_t c = 1; c <= v.NbCol(); ++c)
+        for (int32_t r = 1; r <= v.NbRow(); ++r) {
+          FilterGetCell(v, r, c, &cell);
+          expected.append(table, static_cast<size_t>(cell.offset), static_cast<size_t>(cell.size));
+          expected += r == v.NbRow() ? "\r\n" : "\t";
+        }
+    }
+    expected += tail;
+    const std::string in = table + tail;
+    const size_t room = expected.size() > in.size() ? expected.size() - in.size() : 0;
+    const Outcome o = Transpose(in, room);
+    ASSERT_EQ(o.result, 1) << in;
+    EXPECT_TRUE(o.guard);
+    EXPECT_EQ(o.text, expected) << in;
+  }
+}
+
 TEST_F(TransposeTest, WaitCursorOnlyWhileTheNewTextIsBuilt) {
   zav::testing::ResetCursorCalls();
   Transpose(Block("a{TAB}b{CR}{LF}"));

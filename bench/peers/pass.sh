@@ -24,7 +24,7 @@ commands=("$ZAV sum --cols 5:5 $file.crlf" "$ZAV stats $file.crlf" "$ZAV search 
   "$ZAV sql --where '4>500' --select 3,1,5 $file.crlf")
 args=()
 for i in "${!names[@]}"; do args+=(-n "${names[$i]}" "${commands[$i]}"); done
-time_against_peers "one pass" "${args[@]}" -n cat "cat $file.crlf" \
+PEERS_ONE_THREAD=0 time_against_peers "one pass" "${args[@]}" -n cat "cat $file.crlf" \
   -n "cat | cat" "cat $file.crlf | cat" -n "wc -l" "wc -l $file.crlf"
 hyperfine --style none --warmup 1 --min-runs "${RUNS:-5}" --export-csv "$csv" \
   -n cat "cat $file.crlf" "${args[@]}" >/dev/null 2>&1

@@ -13,6 +13,14 @@
 // A large block is read in parts of whole rows side by side: the first pass
 // sums each part's bytes per column, which gives where each part's cells
 // of every result row start, and the second writes them there.
+//
+// A small block of few rows that all have the first row's fields is read
+// once instead (Gather): every row keeps a cursor at its next field, and
+// result row c takes the next field of each row in turn. The reads run
+// down NbRow streams and the writes down one, where the two passes write
+// down NbCol streams; with few rows the cursors' bytes stay in cache. A
+// row with another number of fields stops it, and the two passes start
+// afresh.
 #include "transpose.h"
 
 #include <algorithm>
@@ -75,6 +83,117 @@ void WalkPart(const char *lpData, const TableShape &shape, const RowPart &part, 
       });
 }
 
+// At most this many rows, and this many bytes of them, are read by Gather:
+// each row's cursor keeps a line of its text in cache and its page in the
+// address cache while the result rows go by. A larger block is shared
+// among the threads by the two passes.
+constexpr int32_t kGatherRows = 8192;
+constexpr int32_t kGatherBytes = int32_t{4} << 20;
+
+constexpr uint64_t kOnes = 0x0101010101010101u;
+constexpr uint64_t kHighs = 0x8080808080808080u;
+
+// The lowest high bit of the result marks the first zero byte of v (the
+// bits above it may be wrong: a borrow runs on).
+inline uint64_t ZeroBytes(uint64_t v) { return (v - kOnes) & ~v & kHighs; }
+
+// Writes the result rows of the NbRow rows of fields p[0, shape.end) to
+// out (room for `room` bytes), one pass; false when a row does not have
+// NbCol fields or the result does not fit, and then what it wrote is
+// garbage. Reads no byte at or past p + readable. The separator is neither
+// CR nor LF.
+bool Gather(const char *p, size_t readable, const TableShape &shape, char sep, char *out,
+            size_t room) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  return false;  // the word scan below takes the first byte as the lowest
+#endif
+  const int32_t nb_row = shape.rows, nb_col = shape.cols;
+  const char *const end = p + shape.end;
+  std::vector<const char *> cursor(static_cast<size_t>(nb_row));
+  // Each row starts after the first CR LF of the row before it.
+  const char *at = p;
+  for (int32_t r = 0; r < nb_row; ++r) {
+    cursor[static_cast<size_t>(r)] = at;
+    for (;;) {
+      const auto *lf =
+          static_cast<const char *>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
+      if (lf == nullptr) return false;
+      const bool line_end = lf > cursor[static_cast<size_t>(r)] && lf[-1] == '\r';
+      at = lf + 1;
+      if (line_end) break;
+    }
+  }
+  if (at != end) return false;
+
+  // Words of 8 bytes are read while they lie before p + readable and
+  // written while they fit in the room; the bytes near either end go one
+  // by one.
+  char *const out_end = out + room;
+  const uint64_t seps = kOnes * static_cast<unsigned char>(sep);
+  const uint64_t crs = kOnes * static_cast<unsigned char>('\r');
+  char *o = out;
+  for (int32_t c = 0; c < nb_col; ++c) {
+    const bool last_col = c == nb_col - 1;
+    for (int32_t r = 0; r < nb_row; ++r) {
+      const char *s = cursor[static_cast<size_t>(r)];
+      // The row's next line, asked for now: a few result rows on, when the
+      // cursor gets there, it is in cache. The processor's own look-ahead
+      // does not follow this many streams.
+      __builtin_prefetch(s + 64);
+      // Copies up to the field's end: a separator or a CR followed by LF (a
+      // lone CR is cell content). Every row ends with CR LF, so one comes.
+      // The end is told from the word read, not read again: a load from
+      // where the copy just wrote would wait for that store.
+      bool at_sep;
+      for (;;) {
+        if (readable - static_cast<size_t>(s - p) >= 8 && out_end - o >= 8) {
+          uint64_t w;
+          std::memcpy(&w, s, 8);
+          std::memcpy(o, &w, 8);
+          const uint64_t ms = ZeroBytes(w ^ seps), m = ms | ZeroBytes(w ^ crs);
+          if (m == 0) {
+            s += 8;
+            o += 8;
+            continue;
+          }
+          const int bit = __builtin_ctzll(m);
+          s += bit >> 3;
+          o += bit >> 3;
+          at_sep = ((ms >> bit) & 1) != 0;
+          if (at_sep) break;
+          // A line end when an LF follows the CR: the word's next byte, or
+          // the first of the next word.
+          const unsigned next = bit < 56 ? static_cast<unsigned>(w >> (bit + 1)) & 0xffu
+                                         : static_cast<unsigned char>(s[1]);
+          if (next == '\n') break;
+        } else {
+          for (; *s != sep && *s != '\r'; ++s, ++o) {
+            if (o == out_end) return false;
+            *o = *s;
+          }
+          at_sep = *s == sep;
+          if (at_sep || s[1] == '\n') break;
+        }
+        if (o == out_end) return false;
+        *o++ = *s++;
+      }
+      // A field that ends its row before the last column, or the last
+      // column's field that does not: not NbCol fields.
+      if (at_sep == last_col) return false;
+      cursor[static_cast<size_t>(r)] = s + 1;
+      if (r < nb_row - 1) {
+        if (o == out_end) return false;
+        *o++ = sep;
+      } else {
+        if (out_end - o < 2) return false;
+        *o++ = '\r';
+        *o++ = '\n';
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 InvertResult InvertProc(char *lpData, int32_t size, const TableShape &shape,
@@ -90,6 +209,19 @@ InvertResult InvertProc(char *lpData, int32_t size, const TableShape &shape,
   // Every result row has NbRow - 1 separators and a CR LF.
   int64_t total = static_cast<int64_t>(nb_col) * (nb_row + 1) + tail;
   if (total > size - 1) return InvertResult::kNoFit;
+
+  char *out = work.Lock();
+  const char sep = TAB[0];
+  if (nb_row <= kGatherRows && shape.end <= kGatherBytes && sep != '\r' && sep != '\n' &&
+      static_cast<int64_t>(shape.end) + tail + nb_col - nb_row <= size - 1 &&
+      Gather(lpData, static_cast<size_t>(shape.end + tail) + 1, shape, sep, out,
+             static_cast<size_t>(size))) {
+    const int64_t rows = static_cast<int64_t>(shape.end) + nb_col - nb_row;
+    std::memcpy(out + rows, lpData + shape.end, static_cast<size_t>(tail));
+    std::memcpy(lpData, out, static_cast<size_t>(rows + tail));
+    lpData[rows + tail] = 0;
+    return InvertResult::kDone;
+  }
 
   // Parts of whole rows side by side, each with the bytes of its cells per
   // column, when the per-part sums take less room than the block.
@@ -109,7 +241,6 @@ InvertResult InvertProc(char *lpData, int32_t size, const TableShape &shape,
 
   auto *place = reinterpret_cast<int64_t *>(columns.Lock());
   int64_t seen = 0;  // the cells that a field reaches
-  char *out = work.Lock();
   if (parts > 1) {
     // The work block's fresh pages are made present here, each part its
     // share: when the cells go in, every part writes into nearly every page.
@@ -141,7 +272,6 @@ InvertResult InvertProc(char *lpData, int32_t size, const TableShape &shape,
     place[c] = start;
     start += row_length;
   }
-  const char sep = TAB[0];
   const auto end_cell = [&](char *p, int32_t r) {
     if (r == nb_row - 1) {
       p[0] = '\r';

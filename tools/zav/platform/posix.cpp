@@ -110,10 +110,12 @@ void Unwatch(const void *begin) {
     }
 }
 
-// Anonymous pages, at least `bytes`; large regions start at a huge-page
-// boundary and ask for huge pages. nullptr when there is no memory.
+// Anonymous pages, at least `bytes`; regions of a huge page or more start
+// at a huge-page boundary and ask for huge pages (a fault on each small
+// page costs more than zeroing the rest of a huge one). nullptr when there
+// is no memory.
 void *Reserve(size_t bytes, size_t *region_size, char **data) {
-  const bool huge = bytes >= 2 * kHuge;
+  const bool huge = bytes >= kHuge;
   const size_t size = RoundUp(bytes, PageSize()) + (huge ? kHuge : 0);
   void *region = mmap(nullptr, size, PROT_READ | PROT_WRITE,
                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
