@@ -21,7 +21,7 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 TSAN_BUILD ?= build-tsan
 # The tests that run threads, run again under ThreadSanitizer.
-TSAN_TESTS ?= ExportLockTest.*:ThreadStressTest.*:ThreadsTest.*
+TSAN_TESTS ?= ExportLockTest.*:ThreadStressTest.*:ThreadsTest.*:WorkPoolTest.*:WorkPoolUnloadTest.*
 FUZZ_RUNS  ?= 200000
 WIN32_BUILD ?= build-win32
 WIN64_BUILD ?= build-win64

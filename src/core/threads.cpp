@@ -2,10 +2,10 @@
 
 #include <atomic>
 #include <cstring>
-#include <thread>
 
 #include "datablock.h"
 #include "simd.h"
+#include "workpool.h"
 
 namespace zav {
 
@@ -16,7 +16,7 @@ thread_local int32_t t_threads = 1;
 // Below this many bytes per part, starting a thread costs more than it saves.
 std::atomic<size_t> g_min_part_bytes{size_t{1} << 20};
 
-thread_local uint64_t t_workers_started = 0;
+thread_local uint64_t t_workers_asked = 0;
 
 }  // namespace
 
@@ -26,7 +26,7 @@ void SetMinPartBytes(size_t bytes) {
   g_min_part_bytes.store(bytes < 1 ? 1 : bytes, std::memory_order_relaxed);
 }
 
-uint64_t WorkersStarted() { return t_workers_started; }
+uint64_t WorkersAsked() { return t_workers_asked; }
 
 ThreadsScope::ThreadsScope(int32_t threads) : saved_(t_threads) {
   t_threads = threads < 1 ? 1 : threads;
@@ -36,31 +36,11 @@ ThreadsScope::~ThreadsScope() { t_threads = saved_; }
 
 void RunParts(size_t n, const std::function<void(size_t)> &part) {
   if (n == 0) return;
-  char sep[sizeof TAB];
-  std::memcpy(sep, TAB, sizeof sep);
-  std::vector<std::thread> workers;
-  std::vector<size_t> inline_parts;
-  try {
-    workers.reserve(n - 1);
-    inline_parts.reserve(n - 1);
-  } catch (...) {
-    for (size_t i = 0; i < n; ++i) part(i);
+  if (n == 1) {
+    part(0);
     return;
   }
-  for (size_t i = 1; i < n; ++i) {
-    try {
-      workers.emplace_back([&part, &sep, i] {
-        std::memcpy(TAB, sep, sizeof TAB);
-        part(i);
-      });
-      ++t_workers_started;
-    } catch (...) {
-      inline_parts.push_back(i);  // reserved: cannot throw
-    }
-  }
-  part(0);
-  for (const size_t i : inline_parts) part(i);
-  for (std::thread &t : workers) t.join();
+  t_workers_asked += RunOnPool(n, part, TAB);
 }
 
 size_t PartsFor(size_t bytes) {
