@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -31,10 +33,17 @@ const std::string &Table() {
   return t;
 }
 
-size_t ProcessThreads() {
-  size_t n = 0;
-  for ([[maybe_unused]] const auto &e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
-  return n;
+// The ids of the process's threads. Workers of the test program's own copy
+// of the library may end meanwhile, so a later set is compared as a subset.
+std::set<std::string> ProcessThreads() {
+  std::set<std::string> ids;
+  for (const auto &e : std::filesystem::directory_iterator("/proc/self/task"))
+    ids.insert(e.path().filename().string());
+  return ids;
+}
+
+bool Within(const std::set<std::string> &later, const std::set<std::string> &before) {
+  return std::includes(before.begin(), before.end(), later.begin(), later.end());
 }
 
 // Loads the library, sums column 3 on `threads` threads, and leaves it
@@ -59,23 +68,21 @@ TEST(WorkPoolUnloadTest, DlcloseJoinsIdleWorkersAndTheLibraryComesBack) {
   void *lib = nullptr;
   double one = 0, four = 0;
   ASSERT_TRUE(LoadAndSum(&lib, 1, &one)) << dlerror();
-  const size_t before = ProcessThreads();
-  double unused = 0;
+  const std::set<std::string> before = ProcessThreads();
   ASSERT_TRUE(LoadAndSum(&lib, 4, &four));
   dlclose(lib);  // the second reference
   EXPECT_EQ(four, one);
-  EXPECT_GT(ProcessThreads(), before) << "four threads asked, no worker kept";
+  EXPECT_FALSE(Within(ProcessThreads(), before)) << "four threads asked, no worker kept";
   dlclose(lib);
   ASSERT_EQ(dlopen(ZAV_SHARED_LIBRARY, RTLD_NOW | RTLD_NOLOAD), nullptr)
       << "the library stayed loaded";
-  EXPECT_EQ(ProcessThreads(), before) << "workers outlived dlclose";
+  EXPECT_TRUE(Within(ProcessThreads(), before)) << "workers outlived dlclose";
   for (int round = 0; round < 3; ++round) {
     ASSERT_TRUE(LoadAndSum(&lib, 4, &four)) << "round " << round;
     EXPECT_EQ(four, one) << "round " << round;
     dlclose(lib);
-    EXPECT_EQ(ProcessThreads(), before) << "round " << round;
+    EXPECT_TRUE(Within(ProcessThreads(), before)) << "round " << round;
   }
-  (void)unused;
 }
 
 TEST(WorkPoolUnloadTest, TheProcessEndsRightAfterACallWithThreads) {

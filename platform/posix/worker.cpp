@@ -59,7 +59,7 @@ void Reclaim(Which which) {
 // A forked child has only the thread that forked: the others' records
 // name threads it does not have.
 void ForgetWorkersInChild() {
-  new (&ListLock()) std::mutex;
+  std::lock_guard<std::mutex> lock(ListLock());  // held only while starting one
   g_workers = nullptr;
 }
 

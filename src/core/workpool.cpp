@@ -24,7 +24,6 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
-#include <new>
 
 #include "datablock.h"
 #include "os.h"
@@ -180,7 +179,7 @@ void Pool::Work(void *p) {
 
 void Pool::ForgetWorkers() {
   Pool &pool = ThePool();
-  new (&pool.lock_) std::mutex;
+  std::lock_guard<std::mutex> lock(pool.lock_);  // free unless a call was on
   pool.first_ = nullptr;
   pool.idle_ = nullptr;
   pool.roaming_ = 0;
