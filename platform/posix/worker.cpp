@@ -25,9 +25,11 @@ struct Worker {
   Worker *next = nullptr;
 };
 
-// Never destroyed: JoinWorkers may run from the library's last destructors.
+// Never destroyed (JoinWorkers may run from the library's last
+// destructors), and in static storage so that nothing outlives an unload.
 std::mutex &ListLock() {
-  static std::mutex *m = new std::mutex;
+  alignas(std::mutex) static unsigned char storage[sizeof(std::mutex)];
+  static std::mutex *const m = new (storage) std::mutex;
   return *m;
 }
 Worker *g_workers = nullptr;  // guarded by ListLock()

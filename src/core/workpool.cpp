@@ -24,6 +24,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include "datablock.h"
 #include "os.h"
@@ -204,9 +205,12 @@ struct Stopper {
 };
 
 // Never destroyed: where workers keep the module loaded, they may still
-// wait on it while the program's last destructors run.
+// wait on it while the program's last destructors run. In static storage,
+// not on the heap, so that a library unloaded and loaded again leaves
+// nothing behind.
 Pool &ThePool() {
-  static Pool *const pool = new Pool;
+  alignas(Pool) static unsigned char storage[sizeof(Pool)];
+  static Pool *const pool = new (storage) Pool;
   static Stopper stopper{pool};
   return *pool;
 }
