@@ -20,11 +20,13 @@
 // worker whose wait ends uncalled with nothing queued ends.
 #include "workpool.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <thread>
 
 #include "datablock.h"
 #include "os.h"
@@ -34,12 +36,17 @@ namespace {
 
 // How long an idle worker waits for work before it ends.
 constexpr std::chrono::milliseconds kIdleWait{1500};
+// Before it blocks, a caller whose parts others still run, and a worker
+// that ran out of work, yield this many times while watching for the end
+// (or new work): calls that come one after another then hand over without
+// a sleep and a wake-up each, which cost far more than a part under Wine.
+constexpr int kSpins = 200;
 
 struct Job {
   const std::function<void(size_t)> *part = nullptr;
   size_t n = 0;
   size_t next = 0;
-  size_t unfinished = 0;
+  std::atomic<size_t> unfinished{0};  // changed under the lock, watched without
   char sep[sizeof TAB] = {};
   std::condition_variable done;
   Job *later = nullptr;
@@ -75,13 +82,14 @@ class Pool {
   }
   // Ends a part, the lock held.
   static void Finish(Job *job) {
-    if (--job->unfinished == 0) job->done.notify_one();
+    if (job->unfinished.fetch_sub(1, std::memory_order_release) == 1) job->done.notify_one();
   }
 
   std::mutex lock_;
   Job *first_ = nullptr;  // the queue, oldest first
   Idle *idle_ = nullptr;  // the idle workers, most recent on top
   size_t roaming_ = 0;    // the workers awake and not running a part
+  std::atomic<bool> queued_{false};  // first_ != nullptr, watched without the lock
   bool stopping_ = false;
 };
 
@@ -89,6 +97,7 @@ void Pool::Unqueue(Job *job) {
   for (Job **at = &first_; *at != nullptr; at = &(*at)->later)
     if (*at == job) {
       *at = job->later;
+      queued_.store(first_ != nullptr, std::memory_order_relaxed);
       return;
     }
 }
@@ -113,6 +122,7 @@ size_t Pool::Run(size_t n, const std::function<void(size_t)> &part, const char *
     Job **at = &first_;
     while (*at != nullptr) at = &(*at)->later;
     *at = &job;
+    queued_.store(true, std::memory_order_relaxed);
     size_t roaming = roaming_;
     for (size_t k = 1; k < n; ++k, ++asked) {
       if (roaming > 0) {
@@ -145,13 +155,22 @@ size_t Pool::Run(size_t n, const std::function<void(size_t)> &part, const char *
     lock.lock();
     Finish(&job);
   }
-  while (job.unfinished > 0) job.done.wait(lock);
+  if (job.unfinished.load(std::memory_order_acquire) > 0) {
+    lock.unlock();
+    for (int spin = 0; spin < kSpins && job.unfinished.load(std::memory_order_acquire) > 0; ++spin)
+      std::this_thread::yield();
+    // Taken again even when the parts have ended: the worker that ended
+    // the last one still holds it while it signals the job.
+    lock.lock();
+    while (job.unfinished.load(std::memory_order_acquire) > 0) job.done.wait(lock);
+  }
   return asked;
 }
 
 void Pool::Work(void *p) {
   Pool &pool = *static_cast<Pool *>(p);
   std::unique_lock<std::mutex> lock(pool.lock_);
+  bool spun = false;
   for (;;) {
     if (Job *job = pool.first_) {
       const size_t i = pool.Take(job);
@@ -162,6 +181,16 @@ void Pool::Work(void *p) {
       lock.lock();
       ++pool.roaming_;
       Finish(job);
+      spun = false;
+      continue;
+    }
+    if (!spun && !pool.stopping_) {
+      // Still roaming: a call meanwhile counts on this worker.
+      spun = true;
+      lock.unlock();
+      for (int spin = 0; spin < kSpins && !pool.queued_.load(std::memory_order_relaxed); ++spin)
+        std::this_thread::yield();
+      lock.lock();
       continue;
     }
     --pool.roaming_;
@@ -182,6 +211,7 @@ void Pool::ForgetWorkers() {
   Pool &pool = ThePool();
   std::lock_guard<std::mutex> lock(pool.lock_);  // free unless a call was on
   pool.first_ = nullptr;
+  pool.queued_.store(false, std::memory_order_relaxed);
   pool.idle_ = nullptr;
   pool.roaming_ = 0;
 }
