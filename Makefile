@@ -20,8 +20,9 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 TSAN_BUILD ?= build-tsan
-# The tests that run threads, run again under ThreadSanitizer.
-TSAN_TESTS ?= ExportLockTest.*:ThreadStressTest.*:ThreadsTest.*
+# The tests that run threads, run again under ThreadSanitizer (not the
+# unload tests: they fork, which ThreadSanitizer does not follow).
+TSAN_TESTS ?= ExportLockTest.*:ThreadStressTest.*:ThreadsTest.*:WorkPoolTest.*
 FUZZ_RUNS  ?= 200000
 WIN32_BUILD ?= build-win32
 WIN64_BUILD ?= build-win64

@@ -45,6 +45,32 @@ LoadResult LoadModule(const char *name, void **module);
 void *ModuleEntry(void *module, const char *name);
 void UnloadModule(void *module);
 
+// ---- worker threads ------------------------------------------------------------
+
+// Starts a thread that runs entry(arg) and ends when entry returns; false
+// when none could be started. The thread keeps the code it runs mapped:
+//   - win32: it holds a reference to the module that holds this code (the
+//     DLL, or the program it is linked into) and drops it as its very last
+//     step (FreeLibraryAndExitThread), so a host's FreeLibrary never unmaps
+//     code under a running worker and the unload never waits for one;
+//   - posix: nothing holds a shared object loaded, so the thread stays
+//     joinable; JoinWorkers waits for every worker before the library is
+//     unloaded (and a start reclaims the threads that have ended).
+bool StartWorker(void (*entry)(void *), void *arg);
+// True when a running worker keeps the module loaded itself (win32): the
+// library then never waits for its workers as it is unloaded, and its
+// workers end on their own. False (posix): the library must make its
+// workers return and call JoinWorkers before its code goes away.
+bool WorkersHoldModule();
+// Waits for the end of every worker started and not yet reclaimed; their
+// entries must have been told to return. Does nothing where
+// WorkersHoldModule() is true.
+void JoinWorkers();
+// Has reset() called in the child of a fork (posix), which has only the
+// thread that forked: state about the other threads is stale there. Does
+// nothing on win32.
+void AtForkChild(void (*reset)());
+
 // ---- messages -------------------------------------------------------------------
 
 // The message box shown when the host has set no hook; returns the button.

@@ -16,6 +16,12 @@ if [ -z "$toolchain" ]; then
   echo "win-benchmark: $build is no Windows build tree (make build-win32 build-win64)" >&2
   exit 2
 fi
+# The Makefile names the toolchain file relative to the sources; the
+# benchmark's own build needs its full path.
+case $toolchain in
+  /*) ;;
+  *) toolchain=$(sed -n 's/^CMAKE_HOME_DIRECTORY:[A-Z]*=//p' "$build/CMakeCache.txt")/$toolchain ;;
+esac
 prefix=$build/benchmark
 apt=$build/benchmark-apt
 log=$build/benchmark.log

@@ -140,11 +140,11 @@ TEST_F(ThreadsTest, SearchGivesTheSameListForAnyThreadCount) {
 TEST_F(ThreadsTest, SearchSharesItsWorkAndFindsWhatOneThreadFinds) {
   std::mt19937 rng(5);
   const std::string table = RandomTable(rng, '\t', 2000, 5);
-  const uint64_t before = WorkersStarted();
+  const uint64_t before = WorkersAsked();
   const Outcome one = Search(table, '\t', 1, "abc", 1, 1, ZAV_SEARCH_PART);
-  EXPECT_EQ(WorkersStarted(), before) << "one thread asked, more used";
+  EXPECT_EQ(WorkersAsked(), before) << "one thread asked, more used";
   const Outcome four = Search(table, '\t', 4, "abc", 1, 1, ZAV_SEARCH_PART);
-  EXPECT_GT(WorkersStarted(), before) << "four threads asked, the work was not shared";
+  EXPECT_GT(WorkersAsked(), before) << "four threads asked, the work was not shared";
   EXPECT_GT(one.count, 100);
   EXPECT_TRUE(Same(one, four));
 }
@@ -354,17 +354,17 @@ TEST_F(ThreadsTest, LegacyExportsStayOnOneThreadUntilTheHostAsks) {
     const double v = ZAVGETSUM_C(buf.data(), buf.size(), 0, 0, 0, 0, "");
     return std::to_string(v) + ":" + buf.text();
   };
-  const uint64_t before = WorkersStarted();
+  const uint64_t before = WorkersAsked();
   const std::string search_one = search(), sum_one = sum();
-  EXPECT_EQ(WorkersStarted(), before) << "a legacy export started threads unasked";
+  EXPECT_EQ(WorkersAsked(), before) << "a legacy export started threads unasked";
   ZavSetThreads(4);
   EXPECT_EQ(search(), search_one);
   EXPECT_EQ(sum(), sum_one);
-  EXPECT_GT(WorkersStarted(), before) << "ZavSetThreads(4) did not share the work";
+  EXPECT_GT(WorkersAsked(), before) << "ZavSetThreads(4) did not share the work";
   ZavSetThreads(0);  // below 1: back to the calling thread
-  const uint64_t after = WorkersStarted();
+  const uint64_t after = WorkersAsked();
   EXPECT_EQ(search(), search_one);
-  EXPECT_EQ(WorkersStarted(), after);
+  EXPECT_EQ(WorkersAsked(), after);
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 
 #include <atomic>
 #include <cstring>
-#include <thread>
 
 #include "datablock.h"
 #include "simd.h"
+#include "workpool.h"
 
 namespace zav {
 
@@ -16,7 +16,7 @@ thread_local int32_t t_threads = 1;
 // Below this many bytes per part, starting a thread costs more than it saves.
 std::atomic<size_t> g_min_part_bytes{size_t{1} << 20};
 
-thread_local uint64_t t_workers_started = 0;
+thread_local uint64_t t_workers_asked = 0;
 
 }  // namespace
 
@@ -26,7 +26,7 @@ void SetMinPartBytes(size_t bytes) {
   g_min_part_bytes.store(bytes < 1 ? 1 : bytes, std::memory_order_relaxed);
 }
 
-uint64_t WorkersStarted() { return t_workers_started; }
+uint64_t WorkersAsked() { return t_workers_asked; }
 
 ThreadsScope::ThreadsScope(int32_t threads) : saved_(t_threads) {
   t_threads = threads < 1 ? 1 : threads;
@@ -36,37 +36,15 @@ ThreadsScope::~ThreadsScope() { t_threads = saved_; }
 
 void RunParts(size_t n, const std::function<void(size_t)> &part) {
   if (n == 0) return;
-  // The parts are taken in order by whichever thread is free, the calling
-  // one too: a worker that starts late, or a core that another process
-  // holds, leaves its parts to the others instead of holding up the call.
-  std::atomic<size_t> next{0};
-  const auto take_parts = [&part, &next, n] {
-    for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < n;) part(i);
-  };
-  const size_t threads = static_cast<size_t>(CallThreads());
-  const size_t wanted = (threads < n ? threads : n) - 1;
-  char sep[sizeof TAB];
-  std::memcpy(sep, TAB, sizeof sep);
-  std::vector<std::thread> workers;
-  try {
-    workers.reserve(wanted);
-  } catch (...) {
-    take_parts();
+  if (n == 1) {
+    part(0);
     return;
   }
-  for (size_t i = 0; i < wanted; ++i) {
-    try {
-      workers.emplace_back([&take_parts, &sep] {
-        std::memcpy(TAB, sep, sizeof TAB);
-        take_parts();
-      });
-      ++t_workers_started;
-    } catch (...) {
-      break;  // the threads there are take the parts
-    }
-  }
-  take_parts();
-  for (std::thread &t : workers) t.join();
+  // More parts than threads are taken by whichever thread is free, so a
+  // slow part or a core another process holds does not hold up the call.
+  const size_t threads = static_cast<size_t>(CallThreads());
+  const size_t helpers = (threads < n ? threads : n) - 1;
+  t_workers_asked += RunOnPool(n, helpers, part, TAB);
 }
 
 size_t PartsFor(size_t bytes) {

@@ -3,9 +3,11 @@
 // The running call's thread budget is thread-local: a modern call sets it
 // from its options, a legacy export from the host's ZavSetThreads, and an
 // operation asks CallThreads() how many it may use. RunParts runs the parts
-// of an operation side by side; each worker starts with the caller's
-// separator, and the calling thread takes parts too. Parts share nothing
-// mutable: each writes only its own slot of the caller's results.
+// of an operation side by side on the calling thread and the library's
+// worker threads (workpool.h), started when a call first asks for them and
+// reused by the calls after; each part on a worker runs with the caller's
+// separator. Parts share nothing mutable: each writes only its own slot of
+// the caller's results.
 #ifndef ZAV_CORE_THREADS_H
 #define ZAV_CORE_THREADS_H
 
@@ -32,11 +34,11 @@ class ThreadsScope {
   int32_t saved_;
 };
 
-// Runs part(i) for i in [0, n) on the calling thread and up to the call's
-// budget less one threads of their own, each taking the next part not yet
-// taken when it is free; returns once all are done. Without threads (a
-// budget of 1, or none can be started) the calling thread runs every part.
-// `part` must not throw.
+// Runs part(i) for i in [0, n) on the calling thread and on up to the
+// call's budget less one workers, each taking the next part not yet taken;
+// returns once all are done. The parts nobody else took (as when a worker
+// cannot be started) run on the calling thread, and so may a part that
+// itself calls RunParts. `part` must not throw.
 void RunParts(size_t n, const std::function<void(size_t)> &part);
 
 // A block of rows cut into parts that start at row starts, for scans that
@@ -62,9 +64,9 @@ std::vector<RowPart> SplitRows(const unsigned char *p, size_t begin, size_t end,
 // lower it so that small tables are cut too.
 void SetMinPartBytes(size_t bytes);
 
-// The worker threads that RunParts started for calls on this thread so far:
-// tells the tests whether a call shared its work.
-uint64_t WorkersStarted();
+// The workers that RunParts asked to help with calls on this thread so far
+// (woken or started): tells the tests whether a call shared its work.
+uint64_t WorkersAsked();
 
 // The number of parts for a scan of `bytes` bytes under the call's budget:
 // a short text stays on the calling thread.
