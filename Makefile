@@ -62,12 +62,12 @@ gallery: build
 # ends on one link and a suite on its longest test, and the other stage keeps
 # the cores busy meanwhile. Each stage's output is printed when it ends. The
 # package test runs in the Windows trees' Wine prefixes and draws over their
-# clipboards, so it follows both Windows suites; the Release suite comes last
-# so that its ctest summary closes the output.
+# clipboards, so it follows both Windows suites. The Release suite's big
+# files keep the disk busy more than the cores, so it shares a lane too.
 test: deps
 	@$(MAKE) --no-print-directory -j$(LANES) --output-sync=target \
-	  test-win64 test-win32 test-asan fuzz build test-tsan
-	@$(MAKE) --no-print-directory test-package test-release
+	  test-win64 test-win32 test-asan test-release fuzz test-tsan
+	@$(MAKE) --no-print-directory test-package
 
 test-release: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
