@@ -307,14 +307,22 @@ void OrderByProc(char *lpData, int32_t size, const IndexView &lpIndex, int32_t c
   }
   try {
     const std::vector<int32_t> order = SortRecords(lpData, lpIndex, n, aced == 1, datatype);
-    std::vector<std::pair<int32_t, int32_t>> rows(order.size());
-    rows.reserve(static_cast<size_t>(nb_row));
+    // The rows' extents in record order, read in one sweep of the index: the
+    // sorted order then picks each from 8 bytes that stay in cache rather
+    // than from a 32-byte record anywhere in the index.
+    std::vector<std::pair<int32_t, int32_t>> extent(order.size());
     const size_t parts = SortParts(n);
     RunParts(parts, [&](size_t i) {
-      for (size_t k = order.size() * i / parts; k < order.size() * (i + 1) / parts; ++k) {
-        const cell_info *r = GetOneSortLineSize(lpIndex, order[k] + 1);
-        rows[k] = {r->LineOffset, r->LineSize};
+      for (size_t k = extent.size() * i / parts; k < extent.size() * (i + 1) / parts; ++k) {
+        const cell_info *r = GetOneSortLineSize(lpIndex, static_cast<int32_t>(k) + 1);
+        extent[k] = {r->LineOffset, r->LineSize};
       }
+    });
+    std::vector<std::pair<int32_t, int32_t>> rows(order.size());
+    rows.reserve(static_cast<size_t>(nb_row));
+    RunParts(parts, [&](size_t i) {
+      for (size_t k = order.size() * i / parts; k < order.size() * (i + 1) / parts; ++k)
+        rows[k] = extent[static_cast<size_t>(order[k])];
     });
     if (n < nb_row) {
       std::vector<bool> has_key(static_cast<size_t>(nb_row) + 1);

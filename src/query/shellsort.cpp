@@ -91,29 +91,40 @@ void MergeChain(const uint64_t *in, uint64_t *out, int64_t len, int64_t stride) 
 void CountPass(uint64_t *a, int64_t n, int64_t gap, uint32_t buckets, uint64_t *copy,
                int32_t *count) {
   std::fill(count, count + gap * buckets, 0);
-  for (int64_t base = 0; base < n; base += gap) {
-    const int64_t stop = std::min(gap, n - base);
-    for (int64_t c = 0; c < stop; ++c) {
-      const uint64_t w = a[base + c];
-      copy[base + c] = w;
-      ++count[c * buckets + Key(w)];
+  // Word t is in chain t % gap, whose counts are at `chain`.
+  int32_t *chain = count;
+  int64_t c = 0;
+  for (int64_t t = 0; t < n; ++t) {
+    const uint64_t w = a[t];
+    copy[t] = w;
+    ++chain[Key(w)];
+    if (++c == gap) {
+      c = 0;
+      chain = count;
+    } else {
+      chain += buckets;
     }
   }
   // Each chain's counts become the place of its first word of each key.
-  for (int64_t c = 0; c < gap; ++c) {
-    int32_t *chain = count + c * buckets;
+  for (int64_t k = 0; k < gap; ++k) {
+    int32_t *counts = count + k * buckets;
     int32_t sum = 0;
-    for (uint32_t k = 0; k < buckets; ++k) {
-      const int32_t here = chain[k];
-      chain[k] = sum;
+    for (uint32_t b = 0; b < buckets; ++b) {
+      const int32_t here = counts[b];
+      counts[b] = sum;
       sum += here;
     }
   }
-  for (int64_t base = 0; base < n; base += gap) {
-    const int64_t stop = std::min(gap, n - base);
-    for (int64_t c = 0; c < stop; ++c) {
-      const uint64_t w = copy[base + c];
-      a[c + static_cast<int64_t>(count[c * buckets + Key(w)]++) * gap] = w;
+  chain = count;
+  c = 0;
+  for (int64_t t = 0; t < n; ++t) {
+    const uint64_t w = copy[t];
+    a[c + static_cast<int64_t>(chain[Key(w)]++) * gap] = w;
+    if (++c == gap) {
+      c = 0;
+      chain = count;
+    } else {
+      chain += buckets;
     }
   }
 }
