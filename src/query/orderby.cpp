@@ -53,8 +53,11 @@ std::vector<int32_t> RecordsOf(const std::vector<uint64_t> &packed) {
 
 uint64_t Prefix(const unsigned char *p, int32_t len) {
   uint64_t v = 0;
-  const int32_t m = len < 8 ? len : 8;
-  for (int32_t i = 0; i < 8; ++i) v = (v << 8) | (i < m ? p[i] : 0u);
+  if (len >= 8) {  // one load and a byte swap
+    for (int32_t i = 0; i < 8; ++i) v = (v << 8) | p[i];
+    return v;
+  }
+  for (int32_t i = 0; i < 8; ++i) v = (v << 8) | (i < len ? p[i] : 0u);
   return v;
 }
 
@@ -122,7 +125,10 @@ class DistinctTexts {
   const std::vector<TextKey> &keys() const { return keys_; }
 
  private:
-  static size_t Hash(const TextKey &t) { return HashBytes(t.text, t.len); }
+  // A key of at most 8 bytes is its prefix (it holds no zero byte).
+  static size_t Hash(const TextKey &t) {
+    return t.len <= 8 ? HashMix(t.prefix ^ 0xa0761d6478bd642fULL) : HashBytes(t.text, t.len);
+  }
   void Grow() {
     slots_.assign(slots_.size() * 2, -1);
     mask_ = slots_.size() - 1;
