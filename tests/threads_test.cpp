@@ -267,9 +267,9 @@ TEST_F(ThreadsTest, ShellSortOfWordsIsTheProcedureForAnyThreadCount) {
     int64_t n = 1 + static_cast<int64_t>(rng() % 6000);
     if (round % 4 == 1) n = int64_t{1} << (1 + round % 13);
     if (round % 4 == 2) n = 3 * (int64_t{1} << (round % 11)) + round % 3;
-    // Few distinct keys (many ties), many, and keys of 0 that compare
-    // equal to every key (not a weak order).
-    const uint32_t distinct = round % 3 == 0 ? 1 + rng() % 8 : round % 3 == 1 ? 1 + rng() % 100000 : 0xffffffffu;
+    // Few distinct keys (many ties; up to 250, the counting passes), many,
+    // and keys of 0 that compare equal to every key (not a weak order).
+    const uint32_t distinct = round % 3 == 0 ? 1 + rng() % (round % 2 == 0 ? 8 : 250) : round % 3 == 1 ? 1 + rng() % 100000 : 0xffffffffu;
     const bool zeros = round % 5 >= 3;
     std::vector<uint64_t> words(static_cast<size_t>(n));
     bool strict = true;

@@ -53,8 +53,11 @@ std::vector<int32_t> RecordsOf(const std::vector<uint64_t> &packed) {
 
 uint64_t Prefix(const unsigned char *p, int32_t len) {
   uint64_t v = 0;
-  const int32_t m = len < 8 ? len : 8;
-  for (int32_t i = 0; i < 8; ++i) v = (v << 8) | (i < m ? p[i] : 0u);
+  if (len >= 8) {  // one load and a byte swap
+    for (int32_t i = 0; i < 8; ++i) v = (v << 8) | p[i];
+    return v;
+  }
+  for (int32_t i = 0; i < 8; ++i) v = (v << 8) | (i < len ? p[i] : 0u);
   return v;
 }
 
@@ -122,7 +125,10 @@ class DistinctTexts {
   const std::vector<TextKey> &keys() const { return keys_; }
 
  private:
-  static size_t Hash(const TextKey &t) { return HashBytes(t.text, t.len); }
+  // A key of at most 8 bytes is its prefix (it holds no zero byte).
+  static size_t Hash(const TextKey &t) {
+    return t.len <= 8 ? HashMix(t.prefix ^ 0xa0761d6478bd642fULL) : HashBytes(t.text, t.len);
+  }
   void Grow() {
     slots_.assign(slots_.size() * 2, -1);
     mask_ = slots_.size() - 1;
@@ -307,14 +313,22 @@ void OrderByProc(char *lpData, int32_t size, const IndexView &lpIndex, int32_t c
   }
   try {
     const std::vector<int32_t> order = SortRecords(lpData, lpIndex, n, aced == 1, datatype);
-    std::vector<std::pair<int32_t, int32_t>> rows(order.size());
-    rows.reserve(static_cast<size_t>(nb_row));
+    // The rows' extents in record order, read in one sweep of the index: the
+    // sorted order then picks each from 8 bytes that stay in cache rather
+    // than from a 32-byte record anywhere in the index.
+    std::vector<std::pair<int32_t, int32_t>> extent(order.size());
     const size_t parts = SortParts(n);
     RunParts(parts, [&](size_t i) {
-      for (size_t k = order.size() * i / parts; k < order.size() * (i + 1) / parts; ++k) {
-        const cell_info *r = GetOneSortLineSize(lpIndex, order[k] + 1);
-        rows[k] = {r->LineOffset, r->LineSize};
+      for (size_t k = extent.size() * i / parts; k < extent.size() * (i + 1) / parts; ++k) {
+        const cell_info *r = GetOneSortLineSize(lpIndex, static_cast<int32_t>(k) + 1);
+        extent[k] = {r->LineOffset, r->LineSize};
       }
+    });
+    std::vector<std::pair<int32_t, int32_t>> rows(order.size());
+    rows.reserve(static_cast<size_t>(nb_row));
+    RunParts(parts, [&](size_t i) {
+      for (size_t k = order.size() * i / parts; k < order.size() * (i + 1) / parts; ++k)
+        rows[k] = extent[static_cast<size_t>(order[k])];
     });
     if (n < nb_row) {
       std::vector<bool> has_key(static_cast<size_t>(nb_row) + 1);

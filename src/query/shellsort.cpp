@@ -5,7 +5,10 @@
 // order is stable, so a pass leaves each chain sorted by key, equal keys in
 // the order they stood; such a chain interleaves two chains of the previous
 // pass, both sorted already, and merging them by key, equal keys by their
-// place in the chain, gives that same order in one linear step.
+// place in the chain, gives that same order in one linear step. With strict
+// keys of at most 8 bits and chains long beside the keys' range, a pass is
+// instead a stable counting sort of every chain at once: one pass to count
+// (and copy), one to put each word in its place, any gap alike.
 //
 // Shared: the chains of a pass are independent, and so are the classes of
 // positions modulo the last gap of a run of halving gaps (see SortShared),
@@ -82,12 +85,72 @@ void MergeChain(const uint64_t *in, uint64_t *out, int64_t len, int64_t stride) 
   while (j < nb) out[k++] = in[stride + (j++) * step];
 }
 
+// The pass `gap` over a[0, n) with strict keys below `buckets`: each chain
+// sorted by a stable counting sort of the key, all chains in one sweep.
+// `copy` has room for n words, `count` for gap * buckets counts.
+void CountPass(uint64_t *a, int64_t n, int64_t gap, uint32_t buckets, uint64_t *copy,
+               int32_t *count) {
+  std::fill(count, count + gap * buckets, 0);
+  // Word t is in chain t % gap, whose counts are at `chain`.
+  int32_t *chain = count;
+  int64_t c = 0;
+  for (int64_t t = 0; t < n; ++t) {
+    const uint64_t w = a[t];
+    copy[t] = w;
+    ++chain[Key(w)];
+    if (++c == gap) {
+      c = 0;
+      chain = count;
+    } else {
+      chain += buckets;
+    }
+  }
+  // Each chain's counts become the place of its first word of each key.
+  for (int64_t k = 0; k < gap; ++k) {
+    int32_t *counts = count + k * buckets;
+    int32_t sum = 0;
+    for (uint32_t b = 0; b < buckets; ++b) {
+      const int32_t here = counts[b];
+      counts[b] = sum;
+      sum += here;
+    }
+  }
+  chain = count;
+  c = 0;
+  for (int64_t t = 0; t < n; ++t) {
+    const uint64_t w = copy[t];
+    a[c + static_cast<int64_t>(chain[Key(w)]++) * gap] = w;
+    if (++c == gap) {
+      c = 0;
+      chain = count;
+    } else {
+      chain += buckets;
+    }
+  }
+}
+
 // The one-thread sort.
 void SortAlone(uint64_t *a, int64_t n, bool strict) {
   std::vector<uint64_t> tmp;
+  // The counting passes: keys of at most 8 bits, strict.
+  uint32_t buckets = 0;
+  if (strict) {
+    uint32_t max_key = 0;
+    for (int64_t i = 0; i < n; ++i) max_key = std::max(max_key, Key(a[i]));
+    if (max_key < 256) buckets = max_key + 1;
+  }
+  std::unique_ptr<uint64_t[]> copy;
+  std::vector<int32_t> count;
   int64_t previous = 0;
   for (int64_t gap = n / 2; gap > 0; gap /= 2) {
-    if (strict && previous == 2 * gap) {
+    // Worth it when the counts take at most half a word per word.
+    if (buckets != 0 && gap * buckets * 2 <= n) {
+      if (!copy) {
+        copy.reset(new uint64_t[static_cast<size_t>(n)]);  // written before read
+        count.resize(static_cast<size_t>(gap * buckets));
+      }
+      CountPass(a, n, gap, buckets, copy.get(), count.data());
+    } else if (strict && previous == 2 * gap) {
       for (int64_t r = 0; r < gap; ++r) {
         const int64_t len = ChainLength(n, gap, r);
         tmp.resize(static_cast<size_t>(len));
