@@ -12,7 +12,7 @@ packages=(cmake ninja-build make gcc g++ clang libclang-rt-14-dev pkg-config
           libtsan2 llvm  # libtsan2: make test-tsan; llvm: llvm-symbolizer, for readable reports
           googletest g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
           binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 wine wine64 wine32:i386
-          zip unzip dpkg-dev util-linux)
+          zip unzip dpkg-dev file util-linux)  # file: CPack's .deb
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
