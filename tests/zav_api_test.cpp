@@ -373,6 +373,39 @@ TEST_F(ZavApiTest, FilterSearchInsertCrossTab) {
   EXPECT_EQ(zav::testing::LiveBlocks(), 0) << "no result handle is left";
 }
 
+// A title line that does not fit leaves the table as it was, even where the
+// end repair wrote its line end over trailing blanks; a body that does not
+// fit either still reports the capacity the body needs.
+TEST_F(ZavApiTest, CrossTabTitleNoFit) {
+  struct Case {
+    const char *table;
+    size_t spare;
+    size_t needed;  // 0: the body fits
+  } cases[] = {
+      {"r1{TAB}t1{TAB}5{TAB} {TAB} ", 8, 0},
+      {"r1{TAB}t1{TAB}5  ", 8, 0},
+      {"r1{TAB}t1{TAB}5", 8, 0},
+      {"a{TAB}w{TAB}1{CR}{LF}b{TAB}x{TAB}2{CR}{LF}c{TAB}y{TAB}3{CR}{LF}d{TAB}z{TAB}4{CR}{LF}", 1,
+       37},
+  };
+  for (const Case &k : cases) {
+    const std::string text = Block(k.table);
+    Buffer b(text, k.spare);
+    char title[4];
+    size_t title_length = 0;
+    zav_result r{};
+    ASSERT_EQ(zav_crosstab(b.data(), b.length, b.capacity, 1, nullptr, 2, nullptr, 3, nullptr,
+                           title, sizeof title, &title_length, &r),
+              ZAV_NO_FIT)
+        << k.table;
+    EXPECT_EQ(b.text(), text) << k.table;
+    EXPECT_EQ(r.length, text.size()) << k.table;
+    EXPECT_EQ(r.needed, k.needed) << k.table;
+    EXPECT_TRUE(b.guard_intact()) << k.table;
+  }
+  EXPECT_EQ(zav::testing::LiveBlocks(), 0);
+}
+
 TEST_F(ZavApiTest, MemoryErrorIsAStatus) {
   Buffer b(kSales, 8);
   zav::testing::FailAllocation(1);

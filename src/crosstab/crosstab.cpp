@@ -253,7 +253,7 @@ int64_t Layout(const HeadingList &headings, int64_t total_col, BlockArray<Cell> 
 }
 
 GlobalBlock CrossTabProc(char *lpData, int32_t size, int16_t row, const char *lpRow,
-                     int16_t col, const char *lpCol, int16_t ValCol) {
+                     int16_t col, const char *lpCol, int16_t ValCol, size_t title_room) {
   const unsigned char sep = Separator();
   const int32_t end = RowsLength(lpData, static_cast<int32_t>(std::strlen(lpData)));
   const int64_t nb_col = end > 0 ? FilterGetDataNbCol(lpData) : 0;
@@ -343,6 +343,7 @@ GlobalBlock CrossTabProc(char *lpData, int32_t size, int16_t row, const char *lp
     NoFitMsg();
     return GlobalBlock();
   }
+  if (std::strlen(title_line.data()) >= title_room) return title_line;
   GlobalBlock body = AllocText(length + 1);
   char *out = body.data();
   Layout(headings, titles.total_col, body_cells, order, out);
@@ -361,7 +362,8 @@ GlobalBlock CrossTabProc(char *lpData, int32_t size, int16_t row, const char *lp
 }  // namespace
 
 GlobalBlock CrossTab(char *lpData, int32_t size, int16_t row, const char *lpRow,
-                     int16_t title, const char *lpTitle, int16_t ValCol, const char *lpSep) {
+                     int16_t title, const char *lpTitle, int16_t ValCol, const char *lpSep,
+                     size_t title_room) {
   if (!ValidBlock(lpData, size)) return GlobalBlock();
   FilterInit(lpSep);
   if (!CheckEndOfFile(lpData, size)) {
@@ -369,7 +371,7 @@ GlobalBlock CrossTab(char *lpData, int32_t size, int16_t row, const char *lpRow,
     return GlobalBlock();
   }
   try {
-    return CrossTabProc(lpData, size, row, lpRow, title, lpTitle, ValCol);
+    return CrossTabProc(lpData, size, row, lpRow, title, lpTitle, ValCol, title_room);
   } catch (const OutOfMemory &) {
     ErrMsg();
     return GlobalBlock();

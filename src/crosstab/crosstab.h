@@ -2,6 +2,7 @@
 #ifndef ZAV_CROSSTAB_CROSSTAB_H
 #define ZAV_CROSSTAB_CROSSTAB_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "block.h"
@@ -18,9 +19,13 @@ inline constexpr int32_t kCrossTabCut = 400;
 // the end repair left it. Explicit lists are ";"-separated; an empty or
 // null list takes the headings or titles from their column.
 // As ZavCrossTab_C, but the title line stays the caller's block instead of
-// becoming a result handle (empty on failure).
+// becoming a result handle (empty on failure). A title line of
+// `title_room` bytes or more (its zero included, it would not fit) is
+// returned with the body left unwritten, so the caller keeps the block as
+// the end repair left it without a copy of its own.
 GlobalBlock CrossTab(char *lpData, int32_t size, int16_t row, const char *lpRow,
-                     int16_t title, const char *lpTitle, int16_t ValCol, const char *lpSep);
+                     int16_t title, const char *lpTitle, int16_t ValCol, const char *lpSep,
+                     size_t title_room = SIZE_MAX);
 
 HGLOBAL ZavCrossTab_C(char *lpData, int32_t size, int16_t row, const char *lpRow,
                       int16_t title, const char *lpTitle, int16_t ValCol,
