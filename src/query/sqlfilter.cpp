@@ -252,9 +252,12 @@ namespace {
 // of it: each stage writes its text to a work block of its own and the next
 // one reads it from there. At the end the block is what the stages, writing
 // one after the other, would have left: each stage's text over the start of
-// the one before it.
+// the one before it. With a `source`, it is the text the stages start from
+// and the layer below all others; a layer that ends the text stops the
+// writing, so no byte the result does not need is copied.
 int32_t WithoutOrder(char *lpData, int32_t length, int32_t size, const char *Select, char *Order,
-                     const char *Where, const char *Columns, char *scratch) {
+                     const char *Where, const char *Columns, char *scratch,
+                     const char *source) {
   const int64_t memory_errors = MemoryErrors();
   const auto failed = [&] { return MemoryErrors() != memory_errors; };
   const Projection planned = PlannedProjection(Select);
@@ -262,9 +265,11 @@ int32_t WithoutOrder(char *lpData, int32_t length, int32_t size, const char *Sel
   struct Layer {
     const char *text;
     int64_t end;
+    int64_t zero;  // where the layer's own text ends (its zero), -1: beyond end
   };
   std::vector<Layer> layers;
-  const char *text = lpData;  // the text the next stage reads
+  if (source != nullptr) layers.push_back({source, length, -1});
+  const char *text = source != nullptr ? source : lpData;  // the text the next stage reads
   int32_t text_length = length;
   int32_t Col = 0;
   char Op[30] = {0};
@@ -278,13 +283,13 @@ int32_t WithoutOrder(char *lpData, int32_t length, int32_t size, const char *Sel
     }
     int64_t kept = 0;
     const StageResult r =
-        KeepWhereRows(lpData, length, size, Col, Op, scratch, planned, kept_block.Lock(), &kept);
+        KeepWhereRows(text, length, size, Col, Op, scratch, planned, kept_block.Lock(), &kept);
     if (r == StageResult::kNoFit) {
       NoFitMsg();
       return 0;
     }
     // The kept text and its zeros, the second one only when it fits.
-    layers.push_back({kept_block.data(), kept + 2 <= size ? kept + 2 : size});
+    layers.push_back({kept_block.data(), kept + 2 <= size ? kept + 2 : size, kept});
     text = kept_block.data();
     text_length = static_cast<int32_t>(kept);
   }
@@ -293,11 +298,17 @@ int32_t WithoutOrder(char *lpData, int32_t length, int32_t size, const char *Sel
   const auto write = [&] {
     int64_t done = 0;
     for (size_t i = layers.size(); i-- > 0;) {
+      const int64_t before = done;  // bytes the layers above wrote
       if (layers[i].end > done)
         CopyInParts(lpData + done, layers[i].text + done,
                     static_cast<size_t>(layers[i].end - done));
       if (layers[i].end > done) done = layers[i].end;
+      if (source != nullptr && layers[i].zero >= before && layers[i].zero < done) {
+        lpData[layers[i].zero] = 0;
+        return;
+      }
     }
+    if (source != nullptr && done <= length) lpData[length] = 0;  // the source has none
   };
 
   lstrcpy(scratch, Select);
@@ -329,7 +340,7 @@ int32_t WithoutOrder(char *lpData, int32_t length, int32_t size, const char *Sel
       NoFitMsg();
       return 0;
     }
-    layers.push_back({projected_block.data(), n + 2 <= size ? n + 2 : size});
+    layers.push_back({projected_block.data(), n + 2 <= size ? n + 2 : size, n});
     text = projected_block.data();
     text_length = static_cast<int32_t>(n);
   }
@@ -343,7 +354,10 @@ int32_t WithoutOrder(char *lpData, int32_t length, int32_t size, const char *Sel
       return 0;
     }
     if (!DistinctRows(text, text_length, distinct_block.Lock())) return 0;
-    layers.push_back({distinct_block.data(), text_length});
+    const void *zero = std::memchr(distinct_block.data(), 0, static_cast<size_t>(text_length));
+    layers.push_back({distinct_block.data(), text_length,
+                      zero != nullptr ? static_cast<const char *>(zero) - distinct_block.data()
+                                      : -1});
   }
   write();
   return RES;
@@ -352,9 +366,10 @@ int32_t WithoutOrder(char *lpData, int32_t length, int32_t size, const char *Sel
 }  // namespace
 
 int32_t ZavSqlFilter_C(char *lpData, int32_t size, const char *Select, char *Order,
-                       const char *Where, const char *Sep, const char *Columns, int32_t length) {
+                       const char *Where, const char *Sep, const char *Columns, int32_t length,
+                       const char *source) {
   WaitCursor wait;
-  if (length < 0 && !ValidBlock(lpData, size)) return 0;
+  if (source == nullptr && length < 0 && !ValidBlock(lpData, size)) return 0;
   if (Select == nullptr) Select = "";
   if (Where == nullptr) Where = "";
   if (Columns == nullptr) Columns = "";
@@ -365,8 +380,8 @@ int32_t ZavSqlFilter_C(char *lpData, int32_t size, const char *Select, char *Ord
     ShowMessage(message);
     return 0;
   }
-  // The end repair, which gives the text's length.
-  length = RepairEnd(lpData, size, length >= 0 ? length : lstrlen(lpData));
+  // The end repair, which gives the text's length (a source needs none).
+  if (source == nullptr) length = RepairEnd(lpData, size, length >= 0 ? length : lstrlen(lpData));
   if (length < 0) {
     NoFitMsg();
     return 0;
@@ -379,21 +394,32 @@ int32_t ZavSqlFilter_C(char *lpData, int32_t size, const char *Select, char *Ord
   }
   char *scratch = scratch_block.Lock();
   if (!OrdersRows(Order))
-    return WithoutOrder(lpData, length, size, Select, Order, Where, Columns, scratch);
+    return WithoutOrder(lpData, length, size, Select, Order, Where, Columns, scratch, source);
 
   // A step that runs out of memory fails the call: the block goes back to
-  // the text it had after the end repair.
+  // the text it had after the end repair. A source is that text already:
+  // it serves as the copy, and the block starts as a copy of it.
   const int32_t text_length = length;
-  GlobalBlock backup_block = GlobalBlock::Alloc(static_cast<uint32_t>(text_length) + 1);
-  if (!backup_block) {
-    ErrMsg();
-    return 0;
+  GlobalBlock backup_block;
+  const char *backup = source;
+  if (source == nullptr) {
+    backup_block = GlobalBlock::Alloc(static_cast<uint32_t>(text_length) + 1);
+    if (!backup_block) {
+      ErrMsg();
+      return 0;
+    }
+    CopyInParts(backup_block.Lock(), lpData, static_cast<size_t>(text_length) + 1);
+    backup = backup_block.data();
   }
-  CopyInParts(backup_block.Lock(), lpData, static_cast<size_t>(text_length) + 1);
+  const auto restore = [&] {
+    CopyInParts(lpData, backup, static_cast<size_t>(text_length));
+    lpData[text_length] = 0;
+  };
+  if (source != nullptr) restore();
   const int64_t memory_errors = MemoryErrors();
   const auto failed = [&] {
     if (MemoryErrors() == memory_errors) return false;
-    CopyInParts(lpData, backup_block.data(), static_cast<size_t>(text_length) + 1);
+    restore();
     return true;
   };
 
@@ -438,7 +464,7 @@ int32_t ZavSqlFilter_C(char *lpData, int32_t size, const char *Select, char *Ord
     // Without a where stage the copy kept to put the block back is the
     // block's text: the rows are read from it.
     OrderByProc(lpData, size, index.view(), Col, aced, datatype,
-                where_stage ? nullptr : backup_block.data());
+                where_stage ? nullptr : backup);
     if (failed()) return 0;
   }
 

@@ -30,10 +30,13 @@ inline constexpr int32_t kNumberKeyCut = 250;   // integer and float keys
 // The whole export: returns the number of result columns, 0 on failure.
 // `Order` is trimmed of spaces in the caller's buffer. `length`, when known
 // (not -1), is the offset of the block's zero, below size: no pass looks
-// for it.
+// for it. `source`, when not null, holds the `length` bytes of the text
+// (read only, ending with CR LF, so that the end repair has nothing to
+// do): the stages read it where they would read or copy the block, and
+// lpData receives the result; it is left as it was on failure.
 int32_t ZavSqlFilter_C(char *lpData, int32_t size, const char *Select, char *Order,
                        const char *Where, const char *Sep, const char *Columns,
-                       int32_t length = -1);
+                       int32_t length = -1, const char *source = nullptr);
 
 // ---- clause parsing ----------------------------------------------------------
 
