@@ -415,7 +415,6 @@ int32_t ZavSqlFilter_C(char *lpData, int32_t size, const char *Select, char *Ord
     CopyInParts(lpData, backup, static_cast<size_t>(text_length));
     lpData[text_length] = 0;
   };
-  if (source != nullptr) restore();
   const int64_t memory_errors = MemoryErrors();
   const auto failed = [&] {
     if (MemoryErrors() == memory_errors) return false;
@@ -429,6 +428,12 @@ int32_t ZavSqlFilter_C(char *lpData, int32_t size, const char *Select, char *Ord
   int32_t Col = 0;
   char Op[30] = {0};
   const bool where_stage = ParseWhereClause(Columns, Where, &Col, Op, scratch) != 0;
+  // Without a where stage the order stage reads a source where it is and
+  // writes the block; a where stage rewrites the block, which must hold
+  // the text first.
+  const bool reads_source = source != nullptr && !where_stage;
+  if (source != nullptr && where_stage) restore();
+  const char *text = reads_source ? source : lpData;
   if (where_stage) {
     const StageResult r = ProcessWhere(lpData, size, Col, Op, scratch, planned);
     if (r == StageResult::kNoFit) {
@@ -441,7 +446,7 @@ int32_t ZavSqlFilter_C(char *lpData, int32_t size, const char *Select, char *Ord
   // Without a where stage, only the order stage changes the block before
   // the projection, which refuses by itself a result that would not fit.
   if (planned.active && !checked && OrdersRows(Order) &&
-      ProjectedLength(lpData, planned) + 1 > size) {
+      ProjectedLength(text, planned, where_stage ? -1 : text_length) + 1 > size) {
     NoFitMsg();
     return 0;
   }
@@ -455,17 +460,23 @@ int32_t ZavSqlFilter_C(char *lpData, int32_t size, const char *Select, char *Ord
   ParseOrderBy(Columns, Order, &Col, &aced, &datatype);
   if (failed()) return 0;
   if (Col > 0) {
-    Index index(BuildSortFilterDataIndex(lpData, Col));
+    Index index(BuildSortFilterDataIndex(text, Col, where_stage ? -1 : text_length));
     if (!index) {
       ErrMsg();  // the index builder has shown it once already
       failed();
       return 0;
     }
     // Without a where stage the copy kept to put the block back is the
-    // block's text: the rows are read from it.
-    OrderByProc(lpData, size, index.view(), Col, aced, datatype,
-                where_stage ? nullptr : backup);
+    // block's text: the keys and rows are read from it. A key column
+    // beyond the first row's leaves the rows as they are.
+    if (reads_source && Col > index.view().NbCol())
+      restore();
+    else
+      OrderByProc(lpData, size, index.view(), Col, aced, datatype,
+                  where_stage ? nullptr : backup, text_length);
     if (failed()) return 0;
+  } else if (reads_source) {
+    restore();
   }
 
   // Select.

@@ -73,7 +73,8 @@ struct Projection {
 
 // Bytes of the projected text of every row of lpData, each row followed by
 // CR LF (2 for a block without rows).
-int64_t ProjectedLength(const char *lpData, const Projection &projection);
+// `length`, when known (not -1), is the text's: no zero need follow it.
+int64_t ProjectedLength(const char *lpData, const Projection &projection, int32_t length = -1);
 
 // Drops the rows whose cell in column Col fails the condition. When
 // `projection` is active, the kept rows must also fit the block once
@@ -92,10 +93,13 @@ StageResult KeepWhereRows(const char *lpData, int32_t length, int32_t size, int3
 // Sorts the rows by the key column of the locked sort index and rewrites
 // the block; rows without the key field follow the sorted ones in their
 // order.
-// `original`, when not null, holds a copy of the block's text: the rows are
-// then read from it straight into the block, with no work block.
+// `original`, when not null, holds the block's text (`length` bytes, -1:
+// up to its zero): the keys and rows are then read from it, the rows
+// straight into the block, with no work block, and the block need not
+// hold the text yet.
 void OrderByProc(char *lpData, int32_t size, const IndexView &lpIndex, int32_t col,
-                 int16_t aced, int16_t datatype, const char *original = nullptr);
+                 int16_t aced, int16_t datatype, const char *original = nullptr,
+                 int32_t length = -1);
 // Positive when the key str1 sorts after str2 in the requested direction.
 int FilterStringCmp(const char *str1, const char *str2, int16_t aced, int16_t datatype);
 // Rewrites the rows of the block in the order of `rows` (row extents as
