@@ -170,6 +170,21 @@ zav_status zav_filter(char *table, size_t length, size_t capacity, const char *s
                       const char *order, const char *where, const zav_options *options,
                       int32_t *columns, zav_result *result);
 
+/* zav_filter on a table that stays where it is: the `length` bytes at
+ * `source` are only read (never written, `source` may be NULL for a length
+ * of 0) and the result is written at `out`, `capacity` bytes, which must
+ * exceed `length` as zav_filter's capacity must. `out` then holds, with its
+ * zero, exactly the text that zav_filter would have left in a buffer of
+ * `capacity` bytes holding the source; `*columns`, the status and `*result`
+ * (`length` of the text at `out`, `needed` on ZAV_NO_FIT) are zav_filter's
+ * too. No byte at or past `out + capacity` is written. For a source that
+ * ends with CR LF, the filter reads the rows from the source and writes
+ * only its result: a large table is not copied first. Statuses as
+ * zav_filter. */
+zav_status zav_filter_into(const char *source, size_t length, char *out, size_t capacity,
+                           const char *select, const char *order, const char *where,
+                           const zav_options *options, int32_t *columns, zav_result *result);
+
 /* Search flags, as the option bits of ZAVSEARCHSTRING_C. */
 #define ZAV_SEARCH_BY_COLUMN 1 /* visit column by column, else row by row */
 #define ZAV_SEARCH_CASE 2      /* compare case-sensitively, else ASCII-folded */

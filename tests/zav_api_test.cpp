@@ -5,14 +5,17 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <functional>
 #include <mutex>
+#include <ostream>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "datablock.h"
+#include "sqlfilter.h"
 #include "testutil.h"
 #include "threads.h"
 #include "zav.h"
@@ -404,6 +407,174 @@ TEST_F(ZavApiTest, CrossTabTitleNoFit) {
     EXPECT_TRUE(b.guard_intact()) << k.table;
   }
   EXPECT_EQ(zav::testing::LiveBlocks(), 0);
+}
+
+// What a filter call gave: status, columns, result record and text.
+struct FilterOutcome {
+  zav_status status;
+  int32_t columns;
+  zav_result result;
+  std::string text;
+  bool operator==(const FilterOutcome &o) const {
+    return status == o.status && columns == o.columns && result.length == o.result.length &&
+           result.needed == o.result.needed && text == o.text;
+  }
+};
+
+std::ostream &operator<<(std::ostream &os, const FilterOutcome &o) {
+  return os << "status " << o.status << ", columns " << o.columns << ", length "
+            << o.result.length << ", needed " << o.result.needed << ", text \"" << o.text << "\"";
+}
+
+struct FilterCase {
+  const char *select, *order, *where;
+};
+
+FilterOutcome InPlace(const std::string &table, size_t capacity, const FilterCase &c,
+                      const zav_options *o) {
+  Buffer b(table, capacity - table.size());
+  FilterOutcome r{ZAV_OK, -1, {0, 0}, ""};
+  r.status = zav_filter(b.data(), b.length, b.capacity, c.select, c.order, c.where, o, &r.columns,
+                        &r.result);
+  EXPECT_TRUE(b.guard_intact());
+  r.text.assign(b.data(), strnlen(b.data(), b.capacity));
+  return r;
+}
+
+// The source in a buffer of exactly its bytes (no zero after them), so that
+// a read past it is the sanitizer's to see.
+FilterOutcome Into(const std::string &table, size_t capacity, const FilterCase &c,
+                   const zav_options *o) {
+  const std::vector<char> source(table.begin(), table.end());
+  Buffer out("", capacity);
+  FilterOutcome r{ZAV_OK, -1, {0, 0}, ""};
+  r.status = zav_filter_into(source.data(), source.size(), out.data(), out.capacity, c.select,
+                             c.order, c.where, o, &r.columns, &r.result);
+  EXPECT_TRUE(out.guard_intact());
+  EXPECT_EQ(std::string(source.begin(), source.end()), table) << "the source was written";
+  r.text.assign(out.data(), strnlen(out.data(), out.capacity));
+  return r;
+}
+
+// The filter's reading path itself, which zav_filter_into leaves for the
+// in-place form on any failure: it must give the result on its own.
+void ExpectReadingPath(const std::string &table, size_t capacity, const FilterCase &c,
+                       const zav_options *o, const FilterOutcome &expected) {
+  if (table.size() < 2 || table.compare(table.size() - 2, 2, "\r\n") != 0) return;
+  const std::vector<char> source(table.begin(), table.end());
+  Buffer out("", capacity);
+  ThreadsScope threads(o != nullptr ? o->threads : 1);
+  std::string order(c.order);
+  const int32_t columns =
+      ZavSqlFilter_C(out.data(), static_cast<int32_t>(capacity), c.select, order.data(), c.where,
+                     "\t", "", static_cast<int32_t>(table.size()), source.data());
+  EXPECT_EQ(columns, expected.columns);
+  EXPECT_EQ(std::string(out.data(), strnlen(out.data(), capacity)), expected.text);
+  EXPECT_TRUE(out.guard_intact());
+}
+
+const FilterCase kFilterCases[] = {
+    {"", "", ""},
+    {"", "", "2>0"},
+    {"", "", "2<-100"},  // no row kept
+    {"", "", "3='y'"},
+    {"", "2 desc integer", ""},
+    {"", "1", "2>=0"},
+    {"", "3 desc", ""},
+    {"3,1", "", ""},
+    {"3,1,3,2", "", "2>0"},  // wider than the table
+    {"2", "", "2<-100"},     // the projection of no rows
+    {"distinct 3", "", ""},
+    {"distinct 3,1", "2 float", "2<>0"},
+    {"distinct *", "3", ""},
+    {"distinct", "", "1>'m'"},
+    {"1,2", "4 desc", ""},  // a key column beyond the rows
+    {"*", "2 integer", "9>1"},
+};
+
+// The reading form gives the in-place form's bytes, counts and statuses,
+// for roomy buffers, the exact room, one byte short of it, and threads.
+TEST_F(ZavApiTest, FilterIntoGivesTheInPlaceResult) {
+  std::string many;
+  for (int i = 0; i < 40000; ++i)
+    many += std::to_string(i % 7) + "\t" + std::to_string((i * 7919) % 1000 - 300) + "\t" +
+            std::string(1, static_cast<char>('a' + i % 5)) + "\r\n";
+  const std::string tables[] = {
+      kSales,
+      Block("b{TAB}2{TAB}y{CR}{LF}a{TAB}1{CR}{LF}c{TAB}3{TAB}x{TAB}extra{CR}{LF}a{TAB}1{CR}{LF}"),
+      Block("b{TAB}2{TAB}y{CR}{LF}a{TAB}1{TAB}x"),  // its end repaired
+      Block("{CR}{LF}"),
+      "",
+      many,
+  };
+  zav_options four{};
+  four.threads = 4;
+  for (const std::string &table : tables) {
+    for (const FilterCase &c : kFilterCases) {
+      for (const zav_options *o : {static_cast<const zav_options *>(nullptr), static_cast<const zav_options *>(&four)}) {
+        SCOPED_TRACE(::testing::Message() << "select \"" << c.select << "\" order \"" << c.order
+                                        << "\" where \"" << c.where << "\" table of "
+                                        << table.size() << " bytes, threads " << (o ? 4 : 1));
+        for (size_t spare : {size_t{1}, size_t{3}, size_t{64}, table.size() * 3 + 64}) {
+          const FilterOutcome expected = InPlace(table, table.size() + spare, c, o);
+          EXPECT_EQ(Into(table, table.size() + spare, c, o), expected) << "spare " << spare;
+          if (expected.status == ZAV_OK) ExpectReadingPath(table, table.size() + spare, c, o, expected);
+          // A result smaller than the table may need less than the table's
+          // own room: then no call may be given that capacity.
+          if (expected.status != ZAV_NO_FIT || expected.result.needed <= table.size()) continue;
+          const FilterOutcome fits = InPlace(table, expected.result.needed, c, o);
+          EXPECT_EQ(fits.status, ZAV_OK);
+          EXPECT_EQ(Into(table, expected.result.needed, c, o), fits);
+          EXPECT_EQ(Into(table, expected.result.needed - 1, c, o),
+                    InPlace(table, expected.result.needed - 1, c, o));
+        }
+      }
+    }
+  }
+  // The form's own refusals, before anything is written.
+  std::vector<char> out(8, 'q');
+  zav_result r{};
+  EXPECT_EQ(zav_filter_into("ab\r\n", 4, out.data(), 4, "", "", "", nullptr, nullptr, &r),
+            ZAV_BAD_INPUT);
+  EXPECT_EQ(zav_filter_into(nullptr, 4, out.data(), 8, "", "", "", nullptr, nullptr, &r),
+            ZAV_BAD_INPUT);
+  EXPECT_EQ(zav_filter_into("a\0b\r\n", 5, out.data(), 8, "", "", "", nullptr, nullptr, &r),
+            ZAV_BAD_INPUT);
+  zav_options flagged{};
+  flagged.flags = 1;
+  EXPECT_EQ(zav_filter_into("ab\r\n", 4, out.data(), 8, "", "", "", &flagged, nullptr, &r),
+            ZAV_BAD_ARGUMENT);
+  EXPECT_EQ(std::string(out.begin(), out.end()), std::string(8, 'q'));
+}
+
+// Every allocation of the reading form failing in turn: the call either
+// gives the whole result or the memory error with the source's text (a
+// failure of the reading path falls back to the in-place form, whose own
+// failure is then the call's), and no block stays alive (the fixture checks).
+TEST_F(ZavApiTest, FilterIntoUnderEveryAllocationFailure) {
+  const std::string table =
+      Block("b{TAB}2{TAB}y{CR}{LF}a{TAB}1{CR}{LF}c{TAB}3{TAB}x{CR}{LF}a{TAB}1{CR}{LF}");
+  for (const FilterCase &c : kFilterCases) {
+    const FilterOutcome expected = InPlace(table, table.size() + 64, c, nullptr);
+    ASSERT_EQ(expected.status, ZAV_OK);
+    zav::testing::ResetAllocationCalls();
+    ASSERT_EQ(Into(table, table.size() + 64, c, nullptr), expected);
+    const int calls = zav::testing::AllocationCalls();
+    ASSERT_GT(calls, 0);
+    for (int fail_at = 1; fail_at <= calls + 1; ++fail_at) {
+      SCOPED_TRACE(::testing::Message() << "select \"" << c.select << "\" order \"" << c.order
+                                      << "\" where \"" << c.where << "\" allocation " << fail_at);
+      zav::testing::FailAllocation(fail_at);
+      const FilterOutcome got = Into(table, table.size() + 64, c, nullptr);
+      zav::testing::FailAllocation(0);
+      if (got.status == ZAV_OK) {
+        EXPECT_EQ(got, expected);
+      } else {
+        EXPECT_EQ(got.status, ZAV_NO_MEMORY);
+        EXPECT_EQ(got.text, table);
+      }
+    }
+  }
 }
 
 TEST_F(ZavApiTest, MemoryErrorIsAStatus) {

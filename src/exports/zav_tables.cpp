@@ -6,6 +6,7 @@
 #include "call.h"
 #include "cellwalk.h"
 #include "search.h"
+#include "scan.h"
 #include "sqlfilter.h"
 #include "zav.h"
 
@@ -93,6 +94,43 @@ zav_status zav_filter(char *table, size_t length, size_t capacity, const char *s
                                     "", static_cast<int32_t>(length));
       });
   if (status == ZAV_OK && columns != nullptr) *columns = found;
+  return status;
+}
+
+zav_status zav_filter_into(const char *source, size_t length, char *out, size_t capacity,
+                           const char *select, const char *order, const char *where,
+                           const zav_options *options, int32_t *columns, zav_result *result) {
+  if (options != nullptr && options->flags != 0) return ZAV_BAD_ARGUMENT;
+  if (out == nullptr || (source == nullptr && length > 0) || length >= capacity ||
+      length >= static_cast<size_t>(INT32_MAX))
+    return ZAV_BAD_INPUT;
+  // The in-place filter on a copy in `out`: for a source whose end the
+  // repair would change, and for any failure of the reading form, whose
+  // text, status and needed capacity are then the in-place form's.
+  const auto in_place = [&] {
+    if (length > 0) std::memcpy(out, source, length);
+    return zav_filter(out, length, capacity, select, order, where, options, columns, result);
+  };
+  if (length < 2 || source[length - 2] != '\r' || source[length - 1] != '\n')
+    return in_place();
+  if (zav::HasZeroByte(source, length)) return ZAV_BAD_INPUT;
+  const SeparatorText sep(options);
+  int32_t found = 0;
+  // No result record: a result that does not fit is the in-place form's
+  // to measure.
+  const zav_status status =
+      ModernCall(out, 0, capacity, options, nullptr, [&](char *buffer, int32_t size) {
+        std::string order_text(order != nullptr ? order : "");
+        found = zav::ZavSqlFilter_C(buffer, size, select, order_text.data(), where, sep.text,
+                                    "", static_cast<int32_t>(length), source);
+      });
+  if (status != ZAV_OK || found == 0) return in_place();
+  if (columns != nullptr) *columns = found;
+  if (result != nullptr) {
+    const int32_t size =
+        capacity > static_cast<size_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(capacity);
+    *result = zav_result{zav::TextLength(out, size), 0};
+  }
   return status;
 }
 

@@ -299,7 +299,7 @@ void FilterCopySortData(char *lpData, int32_t size,
 }
 
 void OrderByProc(char *lpData, int32_t size, const IndexView &lpIndex, int32_t col,
-                 int16_t aced, int16_t datatype, const char *original) {
+                 int16_t aced, int16_t datatype, const char *original, int32_t length) {
   WaitCursor wait;
   const int32_t nb_row = lpIndex.NbRow(), nb_col = lpIndex.NbCol();
   if (col > nb_col) return;
@@ -312,7 +312,8 @@ void OrderByProc(char *lpData, int32_t size, const IndexView &lpIndex, int32_t c
     ++n;
   }
   try {
-    const std::vector<int32_t> order = SortRecords(lpData, lpIndex, n, aced == 1, datatype);
+    const char *text = original != nullptr ? original : lpData;  // the same text
+    const std::vector<int32_t> order = SortRecords(text, lpIndex, n, aced == 1, datatype);
     // The rows' extents in record order, read in one sweep of the index: the
     // sorted order then picks each from 8 bytes that stay in cache rather
     // than from a 32-byte record anywhere in the index.
@@ -338,7 +339,9 @@ void OrderByProc(char *lpData, int32_t size, const IndexView &lpIndex, int32_t c
       }
       RowFields fields(1);
       int32_t row = 0;
-      WalkRows(lpData, TextRowsLength(lpData), fields, [&](const RowFields &r) {
+      const int32_t end = original != nullptr && length >= 0 ? RowsLength(text, length)
+                                                             : TextRowsLength(text);
+      WalkRows(text, end, fields, [&](const RowFields &r) {
         if (++row <= nb_row && !has_key[static_cast<size_t>(row)])
           rows.emplace_back(r.start(), r.eol() + 2 - r.start());
       });

@@ -105,9 +105,9 @@ HGLOBAL BuildInParts(const unsigned char *p, int32_t end, int32_t col, size_t pa
 
 }  // namespace
 
-HGLOBAL BuildSortFilterDataIndex(const char *lpData, int32_t col) {
+HGLOBAL BuildSortFilterDataIndex(const char *lpData, int32_t col, int32_t length) {
+  if (length < 0) length = lpData ? static_cast<int32_t>(std::strlen(lpData)) : 0;
   {
-    const int32_t length = lpData ? static_cast<int32_t>(std::strlen(lpData)) : 0;
     const int32_t end = RowsLength(lpData, length);
     const size_t parts = PartsFor(static_cast<size_t>(end));
     if (parts > 1)
@@ -119,7 +119,7 @@ HGLOBAL BuildSortFilterDataIndex(const char *lpData, int32_t col) {
     return 0;
   }
   const auto *p = reinterpret_cast<const unsigned char *>(lpData);
-  const int32_t end = RowsLength(lpData, lpData ? static_cast<int32_t>(std::strlen(lpData)) : 0);
+  const int32_t end = RowsLength(lpData, length);
   int32_t start = 0, rows = 0, nb_col = 0;
   int32_t field = 0;       // fields completed in the current row
   int32_t row_start = 0;   // offset of the current row's first byte

@@ -15,7 +15,8 @@ inline constexpr int32_t kSortIndexStep = 2000;
 // Handle of a new sort index over column `col` (unlocked, owned by the
 // caller), or 0 after the memory error was shown. The separator in TAB must
 // be set.
-HGLOBAL BuildSortFilterDataIndex(const char *lpData, int32_t col);
+// `length`, when known (not -1), is the text's length: no zero need follow it.
+HGLOBAL BuildSortFilterDataIndex(const char *lpData, int32_t col, int32_t length = -1);
 
 // The record at byte 32*row: the record of row `row` when every row holds
 // the key field. nullptr when that lies beyond the block.

@@ -252,9 +252,12 @@ namespace {
 // of it: each stage writes its text to a work block of its own and the next
 // one reads it from there. At the end the block is what the stages, writing
 // one after the other, would have left: each stage's text over the start of
-// the one before it.
+// the one before it. With a `source`, it is the text the stages start from
+// and the layer below all others; a layer that ends the text stops the
+// writing, so no byte the result does not need is copied.
 int32_t WithoutOrder(char *lpData, int32_t length, int32_t size, const char *Select, char *Order,
-                     const char *Where, const char *Columns, char *scratch) {
+                     const char *Where, const char *Columns, char *scratch,
+                     const char *source) {
   const int64_t memory_errors = MemoryErrors();
   const auto failed = [&] { return MemoryErrors() != memory_errors; };
   const Projection planned = PlannedProjection(Select);
@@ -262,9 +265,11 @@ int32_t WithoutOrder(char *lpData, int32_t length, int32_t size, const char *Sel
   struct Layer {
     const char *text;
     int64_t end;
+    int64_t zero;  // where the layer's own text ends (its zero), -1: beyond end
   };
   std::vector<Layer> layers;
-  const char *text = lpData;  // the text the next stage reads
+  if (source != nullptr) layers.push_back({source, length, -1});
+  const char *text = source != nullptr ? source : lpData;  // the text the next stage reads
   int32_t text_length = length;
   int32_t Col = 0;
   char Op[30] = {0};
@@ -278,13 +283,13 @@ int32_t WithoutOrder(char *lpData, int32_t length, int32_t size, const char *Sel
     }
     int64_t kept = 0;
     const StageResult r =
-        KeepWhereRows(lpData, length, size, Col, Op, scratch, planned, kept_block.Lock(), &kept);
+        KeepWhereRows(text, length, size, Col, Op, scratch, planned, kept_block.Lock(), &kept);
     if (r == StageResult::kNoFit) {
       NoFitMsg();
       return 0;
     }
     // The kept text and its zeros, the second one only when it fits.
-    layers.push_back({kept_block.data(), kept + 2 <= size ? kept + 2 : size});
+    layers.push_back({kept_block.data(), kept + 2 <= size ? kept + 2 : size, kept});
     text = kept_block.data();
     text_length = static_cast<int32_t>(kept);
   }
@@ -293,11 +298,17 @@ int32_t WithoutOrder(char *lpData, int32_t length, int32_t size, const char *Sel
   const auto write = [&] {
     int64_t done = 0;
     for (size_t i = layers.size(); i-- > 0;) {
+      const int64_t before = done;  // bytes the layers above wrote
       if (layers[i].end > done)
         CopyInParts(lpData + done, layers[i].text + done,
                     static_cast<size_t>(layers[i].end - done));
       if (layers[i].end > done) done = layers[i].end;
+      if (source != nullptr && layers[i].zero >= before && layers[i].zero < done) {
+        lpData[layers[i].zero] = 0;
+        return;
+      }
     }
+    if (source != nullptr && done <= length) lpData[length] = 0;  // the source has none
   };
 
   lstrcpy(scratch, Select);
@@ -329,7 +340,7 @@ int32_t WithoutOrder(char *lpData, int32_t length, int32_t size, const char *Sel
       NoFitMsg();
       return 0;
     }
-    layers.push_back({projected_block.data(), n + 2 <= size ? n + 2 : size});
+    layers.push_back({projected_block.data(), n + 2 <= size ? n + 2 : size, n});
     text = projected_block.data();
     text_length = static_cast<int32_t>(n);
   }
@@ -343,7 +354,10 @@ int32_t WithoutOrder(char *lpData, int32_t length, int32_t size, const char *Sel
       return 0;
     }
     if (!DistinctRows(text, text_length, distinct_block.Lock())) return 0;
-    layers.push_back({distinct_block.data(), text_length});
+    const void *zero = std::memchr(distinct_block.data(), 0, static_cast<size_t>(text_length));
+    layers.push_back({distinct_block.data(), text_length,
+                      zero != nullptr ? static_cast<const char *>(zero) - distinct_block.data()
+                                      : -1});
   }
   write();
   return RES;
@@ -352,9 +366,10 @@ int32_t WithoutOrder(char *lpData, int32_t length, int32_t size, const char *Sel
 }  // namespace
 
 int32_t ZavSqlFilter_C(char *lpData, int32_t size, const char *Select, char *Order,
-                       const char *Where, const char *Sep, const char *Columns, int32_t length) {
+                       const char *Where, const char *Sep, const char *Columns, int32_t length,
+                       const char *source) {
   WaitCursor wait;
-  if (length < 0 && !ValidBlock(lpData, size)) return 0;
+  if (source == nullptr && length < 0 && !ValidBlock(lpData, size)) return 0;
   if (Select == nullptr) Select = "";
   if (Where == nullptr) Where = "";
   if (Columns == nullptr) Columns = "";
@@ -365,8 +380,8 @@ int32_t ZavSqlFilter_C(char *lpData, int32_t size, const char *Select, char *Ord
     ShowMessage(message);
     return 0;
   }
-  // The end repair, which gives the text's length.
-  length = RepairEnd(lpData, size, length >= 0 ? length : lstrlen(lpData));
+  // The end repair, which gives the text's length (a source needs none).
+  if (source == nullptr) length = RepairEnd(lpData, size, length >= 0 ? length : lstrlen(lpData));
   if (length < 0) {
     NoFitMsg();
     return 0;
@@ -379,21 +394,31 @@ int32_t ZavSqlFilter_C(char *lpData, int32_t size, const char *Select, char *Ord
   }
   char *scratch = scratch_block.Lock();
   if (!OrdersRows(Order))
-    return WithoutOrder(lpData, length, size, Select, Order, Where, Columns, scratch);
+    return WithoutOrder(lpData, length, size, Select, Order, Where, Columns, scratch, source);
 
   // A step that runs out of memory fails the call: the block goes back to
-  // the text it had after the end repair.
+  // the text it had after the end repair. A source is that text already:
+  // it serves as the copy, and the block starts as a copy of it.
   const int32_t text_length = length;
-  GlobalBlock backup_block = GlobalBlock::Alloc(static_cast<uint32_t>(text_length) + 1);
-  if (!backup_block) {
-    ErrMsg();
-    return 0;
+  GlobalBlock backup_block;
+  const char *backup = source;
+  if (source == nullptr) {
+    backup_block = GlobalBlock::Alloc(static_cast<uint32_t>(text_length) + 1);
+    if (!backup_block) {
+      ErrMsg();
+      return 0;
+    }
+    CopyInParts(backup_block.Lock(), lpData, static_cast<size_t>(text_length) + 1);
+    backup = backup_block.data();
   }
-  CopyInParts(backup_block.Lock(), lpData, static_cast<size_t>(text_length) + 1);
+  const auto restore = [&] {
+    CopyInParts(lpData, backup, static_cast<size_t>(text_length));
+    lpData[text_length] = 0;
+  };
   const int64_t memory_errors = MemoryErrors();
   const auto failed = [&] {
     if (MemoryErrors() == memory_errors) return false;
-    CopyInParts(lpData, backup_block.data(), static_cast<size_t>(text_length) + 1);
+    restore();
     return true;
   };
 
@@ -403,6 +428,12 @@ int32_t ZavSqlFilter_C(char *lpData, int32_t size, const char *Select, char *Ord
   int32_t Col = 0;
   char Op[30] = {0};
   const bool where_stage = ParseWhereClause(Columns, Where, &Col, Op, scratch) != 0;
+  // Without a where stage the order stage reads a source where it is and
+  // writes the block; a where stage rewrites the block, which must hold
+  // the text first.
+  const bool reads_source = source != nullptr && !where_stage;
+  if (source != nullptr && where_stage) restore();
+  const char *text = reads_source ? source : lpData;
   if (where_stage) {
     const StageResult r = ProcessWhere(lpData, size, Col, Op, scratch, planned);
     if (r == StageResult::kNoFit) {
@@ -415,7 +446,7 @@ int32_t ZavSqlFilter_C(char *lpData, int32_t size, const char *Select, char *Ord
   // Without a where stage, only the order stage changes the block before
   // the projection, which refuses by itself a result that would not fit.
   if (planned.active && !checked && OrdersRows(Order) &&
-      ProjectedLength(lpData, planned) + 1 > size) {
+      ProjectedLength(text, planned, where_stage ? -1 : text_length) + 1 > size) {
     NoFitMsg();
     return 0;
   }
@@ -429,17 +460,23 @@ int32_t ZavSqlFilter_C(char *lpData, int32_t size, const char *Select, char *Ord
   ParseOrderBy(Columns, Order, &Col, &aced, &datatype);
   if (failed()) return 0;
   if (Col > 0) {
-    Index index(BuildSortFilterDataIndex(lpData, Col));
+    Index index(BuildSortFilterDataIndex(text, Col, where_stage ? -1 : text_length));
     if (!index) {
       ErrMsg();  // the index builder has shown it once already
       failed();
       return 0;
     }
     // Without a where stage the copy kept to put the block back is the
-    // block's text: the rows are read from it.
-    OrderByProc(lpData, size, index.view(), Col, aced, datatype,
-                where_stage ? nullptr : backup_block.data());
+    // block's text: the keys and rows are read from it. A key column
+    // beyond the first row's leaves the rows as they are.
+    if (reads_source && Col > index.view().NbCol())
+      restore();
+    else
+      OrderByProc(lpData, size, index.view(), Col, aced, datatype,
+                  where_stage ? nullptr : backup, text_length);
     if (failed()) return 0;
+  } else if (reads_source) {
+    restore();
   }
 
   // Select.

@@ -30,10 +30,13 @@ inline constexpr int32_t kNumberKeyCut = 250;   // integer and float keys
 // The whole export: returns the number of result columns, 0 on failure.
 // `Order` is trimmed of spaces in the caller's buffer. `length`, when known
 // (not -1), is the offset of the block's zero, below size: no pass looks
-// for it.
+// for it. `source`, when not null, holds the `length` bytes of the text
+// (read only, ending with CR LF, so that the end repair has nothing to
+// do): the stages read it where they would read or copy the block, and
+// lpData receives the result; it is left as it was on failure.
 int32_t ZavSqlFilter_C(char *lpData, int32_t size, const char *Select, char *Order,
                        const char *Where, const char *Sep, const char *Columns,
-                       int32_t length = -1);
+                       int32_t length = -1, const char *source = nullptr);
 
 // ---- clause parsing ----------------------------------------------------------
 
@@ -70,7 +73,8 @@ struct Projection {
 
 // Bytes of the projected text of every row of lpData, each row followed by
 // CR LF (2 for a block without rows).
-int64_t ProjectedLength(const char *lpData, const Projection &projection);
+// `length`, when known (not -1), is the text's: no zero need follow it.
+int64_t ProjectedLength(const char *lpData, const Projection &projection, int32_t length = -1);
 
 // Drops the rows whose cell in column Col fails the condition. When
 // `projection` is active, the kept rows must also fit the block once
@@ -89,10 +93,13 @@ StageResult KeepWhereRows(const char *lpData, int32_t length, int32_t size, int3
 // Sorts the rows by the key column of the locked sort index and rewrites
 // the block; rows without the key field follow the sorted ones in their
 // order.
-// `original`, when not null, holds a copy of the block's text: the rows are
-// then read from it straight into the block, with no work block.
+// `original`, when not null, holds the block's text (`length` bytes, -1:
+// up to its zero): the keys and rows are then read from it, the rows
+// straight into the block, with no work block, and the block need not
+// hold the text yet.
 void OrderByProc(char *lpData, int32_t size, const IndexView &lpIndex, int32_t col,
-                 int16_t aced, int16_t datatype, const char *original = nullptr);
+                 int16_t aced, int16_t datatype, const char *original = nullptr,
+                 int32_t length = -1);
 // Positive when the key str1 sorts after str2 in the requested direction.
 int FilterStringCmp(const char *str1, const char *str2, int16_t aced, int16_t datatype);
 // Rewrites the rows of the block in the order of `rows` (row extents as

@@ -181,10 +181,11 @@ bool KeepRowsInParts(const char *lpData, int32_t end, char *out, int32_t Col,
 
 }  // namespace
 
-int64_t ProjectedLength(const char *lpData, const Projection &projection) {
+int64_t ProjectedLength(const char *lpData, const Projection &projection, int32_t length) {
   RowFields fields(MaxColumn(projection, 1));
   int64_t total = 0, rows = 0;
-  WalkRows(lpData, TextRowsLength(lpData), fields, [&](const RowFields &r) {
+  const int32_t end = length < 0 ? TextRowsLength(lpData) : RowsLength(lpData, length);
+  WalkRows(lpData, end, fields, [&](const RowFields &r) {
     total += ProjectedRowLength(r, projection) + 2;
     ++rows;
   });

@@ -322,6 +322,24 @@ void SqlInBlocks(const std::string &file, const std::string &select, const std::
   ragged.Warn();
 }
 
+// The filter of a table that stays where it is: the result goes to a
+// buffer of its own, with the room the in-place call gets, and once more
+// with the room a result that did not fit needs.
+Text FilterInto(const Text &source, const std::string &select, const std::string &order,
+                const std::string &where, const zav_options &o) {
+  size_t capacity = std::min(source.size() + 1 + 64, static_cast<size_t>(INT32_MAX));
+  for (;;) {
+    Pages out = Pages::Allocate(capacity);
+    zav_result result{};
+    const zav_status status =
+        zav_filter_into(source.data(), source.size(), out.data(), capacity, select.c_str(),
+                        order.c_str(), where.c_str(), &o, nullptr, &result);
+    if (status == ZAV_OK) return Text(std::move(out), result.length);
+    if (status != ZAV_NO_FIT || result.needed <= capacity) Fail(status);
+    capacity = result.needed;
+  }
+}
+
 int Sql(Args &args) {
   const std::string select = args.Option("--select").value_or("");
   const std::string where = args.Option("--where").value_or("");
@@ -342,7 +360,10 @@ int Sql(Args &args) {
     SqlInBlocks(file, select, where, header, OptionsFor(sep, threads));
     return 0;
   }
-  Table table = ordered ? ReadWholeTable(file, "order by") : ReadTable(file);
+  // The library only reads a mapped file's bytes (zav_filter_into): they
+  // are not copied first.
+  Table table = ordered ? ReadWholeTable(file, "order by", Access::kRead)
+                        : ReadTable(file, Access::kRead);
   WarnIfRagged(table.text, SeparatorByte(sep));
   std::string head = TakeHeader(table.text, header);
   if (numeric) WarnZeroKeys(table.text.view(), SeparatorByte(sep), key, threads);
@@ -357,7 +378,8 @@ int Sql(Args &args) {
   };
   Text head_out;  // the header row, projected
   if (header && !head.empty()) head_out = filter(std::move(head), "", "");
-  Text out = filter(std::move(table.text), where.c_str(), order.c_str());
+  Text out = table.text.mapped() ? FilterInto(table.text, select, order, where, o)
+                                 : filter(std::move(table.text), where.c_str(), order.c_str());
   if (!head_out.empty()) WriteResult(head_out, table.crlf);
   WriteResult(out, table.crlf);
   return 0;
