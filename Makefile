@@ -62,13 +62,11 @@ gallery: build
 # ends on one link and a suite on its longest test, and the other stage keeps
 # the cores busy meanwhile. Each stage's output is printed when it ends. The
 # package test runs in the Windows trees' Wine prefixes and draws over their
-# clipboards, so it follows both Windows suites. The Release suite starts
-# first: its big-file tests run one at a time and keep the disk busier than
-# the cores, so they overlap the other stages' compiling rather than end the
-# run with a core idle.
+# clipboards, so it follows both Windows suites. The Release suite's big
+# files keep the disk busy more than the cores, so it shares a lane too.
 test: deps
 	@$(MAKE) --no-print-directory -j$(LANES) --output-sync=target \
-	  test-release test-win64 test-win32 test-asan fuzz test-tsan
+	  test-win64 test-win32 test-asan test-release fuzz test-tsan
 	@$(MAKE) --no-print-directory test-package
 
 test-release: build
