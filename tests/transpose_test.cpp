@@ -55,6 +55,22 @@ TEST_F(TransposeTest, TurnsColumnsIntoRows) {
   EXPECT_TRUE(log_.all().empty());
 }
 
+// The transpose read column by column through the cell index: each cell as
+// the index gives it, a TAB after it and a CR LF after a column's last.
+std::string TransposedByLookups(const std::string &table) {
+  std::string out;
+  Index index(BuildFilterDataIndex(table.c_str()));
+  const IndexView v = index.view();
+  cell_info cell{};
+  for (int32_t c = 1; c <= v.NbCol(); ++c)
+    for (int32_t r = 1; r <= v.NbRow(); ++r) {
+      FilterGetCell(v, r, c, &cell);
+      out.append(table, static_cast<size_t>(cell.offset), static_cast<size_t>(cell.size));
+      out += r == v.NbRow() ? "\r\n" : "\t";
+    }
+  return out;
+}
+
 // Random tables, some ragged, some with empty cells.
 std::string RandomTable(std::mt19937 &rng, bool ragged) {
   const int rows = 1 + static_cast<int>(rng() % 12), cols = 1 + static_cast<int>(rng() % 12);
@@ -88,18 +104,7 @@ TEST_F(TransposeTest, MatchesTheColumnByColumnLookups) {
   FilterInit("");
   for (int i = 0; i < 300; ++i) {
     const std::string table = RandomTable(rng, true);
-    std::string expected;
-    {
-      Index index(BuildFilterDataIndex(table.c_str()));
-      const IndexView v = index.view();
-      cell_info cell{};
-      for (int32_t c = 1; c <= v.NbCol(); ++c)
-        for (int32_t r = 1; r <= v.NbRow(); ++r) {
-          FilterGetCell(v, r, c, &cell);
-          expected.append(table, static_cast<size_t>(cell.offset), static_cast<size_t>(cell.size));
-          expected += r == v.NbRow() ? "\r\n" : "\t";
-        }
-    }
+    std::string expected = TransposedByLookups(table);
     const Outcome o = Transpose(table, expected.size());
     EXPECT_EQ(o.result, 1);
     EXPECT_EQ(o.text, expected) << table;
@@ -135,18 +140,7 @@ TEST_F(TransposeTest, MatchesTheLookupsWithLongAndOddCells) {
     }
     // A last line ended by a bare LF is no row: it stays at the end.
     const std::string tail = i % 4 == 1 ? "tail\tx\n" : "";
-    std::string expected;
-    {
-      Index index(BuildFilterDataIndex(table.c_str()));
-      const IndexView v = index.view();
-      cell_info cell{};
-      for (int32_t c = 1; c <= v.NbCol(); ++c)
-        for (int32_t r = 1; r <= v.NbRow(); ++r) {
-          FilterGetCell(v, r, c, &cell);
-          expected.append(table, static_cast<size_t>(cell.offset), static_cast<size_t>(cell.size));
-          expected += r == v.NbRow() ? "\r\n" : "\t";
-        }
-    }
+    std::string expected = TransposedByLookups(table);
     expected += tail;
     const std::string in = table + tail;
     const size_t room = expected.size() > in.size() ? expected.size() - in.size() : 0;
