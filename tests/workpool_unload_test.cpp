@@ -14,24 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include "zav.h"
+#include "threaded_sum.h"
 
 namespace {
-
-using StatsFn = zav_status (*)(char *, size_t, size_t, const zav_rect *, const zav_options *,
-                               zav_stats_result *, zav_result *);
-
-// A table of about 5 MiB: more than one part of the default size per thread.
-const std::string &Table() {
-  static const std::string t = [] {
-    std::string s;
-    for (int i = 0; s.size() < (size_t{5} << 20); ++i)
-      s += std::to_string(i % 977) + "\tname " + std::to_string(i) + "\t" +
-           std::to_string(i % 13) + ".25\r\n";
-    return s;
-  }();
-  return t;
-}
 
 // The ids of the process's threads. Workers of the test program's own copy
 // of the library may end meanwhile, so a later set is compared as a subset.
@@ -53,15 +38,7 @@ bool LoadAndSum(void **lib, int32_t threads, double *sum) {
   if (*lib == nullptr) return false;
   const auto stats = reinterpret_cast<StatsFn>(dlsym(*lib, "zav_stats"));
   if (stats == nullptr) return false;
-  std::string buffer = Table() + std::string(64, 0);
-  zav_options o{};
-  o.threads = threads;
-  const zav_rect column{0, 3, 0, 3};
-  zav_stats_result s{};
-  if (stats(buffer.data(), Table().size(), buffer.size(), &column, &o, &s, nullptr) != ZAV_OK)
-    return false;
-  *sum = s.sum;
-  return true;
+  return ThreadedSum(stats, threads, sum) == ZAV_OK;
 }
 
 TEST(WorkPoolUnloadTest, DlcloseJoinsIdleWorkersAndTheLibraryComesBack) {

@@ -8,33 +8,14 @@
 
 #include <gtest/gtest.h>
 
-#include "zav.h"
+#include "threaded_sum.h"
 
 namespace {
 
-using StatsFn = zav_status (*)(char *, size_t, size_t, const zav_rect *, const zav_options *,
-                               zav_stats_result *, zav_result *);
-
-// A table of about 5 MiB: more than one part of the default size per thread.
-const std::string &Table() {
-  static const std::string t = [] {
-    std::string s;
-    for (int i = 0; s.size() < (size_t{5} << 20); ++i)
-      s += std::to_string(i % 977) + "\tname " + std::to_string(i) + "\t" +
-           std::to_string(i % 13) + ".25\r\n";
-    return s;
-  }();
-  return t;
-}
-
 double Sum(StatsFn stats, int32_t threads) {
-  std::string buffer = Table() + std::string(64, 0);
-  zav_options o{};
-  o.threads = threads;
-  const zav_rect column{0, 3, 0, 3};
-  zav_stats_result s{};
-  EXPECT_EQ(stats(buffer.data(), Table().size(), buffer.size(), &column, &o, &s, nullptr), ZAV_OK);
-  return s.sum;
+  double sum = 0;
+  EXPECT_EQ(ThreadedSum(stats, threads, &sum), ZAV_OK);
+  return sum;
 }
 
 TEST(WorkPoolUnloadTest, FreeLibraryLeavesTheDllToItsWorkersUntilTheyEnd) {
