@@ -5,7 +5,10 @@
 #     101 on, in the order of that list, and the functions of zav.h from
 #     ordinal 201 on, in name order;
 #   - the 32-bit import library keeps the __stdcall names (NAME@N) that a
-#     host compiled with zavlib.h links against, importing NAME.
+#     host compiled with zavlib.h links against, importing NAME;
+#   - the DLL imports none of the byte searches that the backend defines
+#     itself (platform/win32/byte_search.cpp): the C runtime's ones look at
+#     one byte per step under Wine.
 #
 #   scripts/win-exports-test.sh DLL IMPORT_LIB ORDINALS HOST_API ZAV_H OBJDUMP NM POINTER_SIZE
 set -euo pipefail
@@ -49,5 +52,13 @@ if [ "$pointer" = 4 ]; then
       { echo "import library lacks __imp__${name}@N"; failures=$((failures + 1)); }
   done
 fi
+# The names that the import table lists under a DLL, one a line.
+imported=$("$objdump" -p "$dll" | awk '/^\tDLL Name:/ { dll = 1; next } dll && NF >= 3 && $1 ~ /^[0-9a-f]+$/ { print $NF }')
+for name in strlen strnlen memchr strchr; do
+  if grep -qx "$name" <<<"$imported"; then
+    echo "the DLL imports $name from the C runtime, not the backend's own"
+    failures=$((failures + 1))
+  fi
+done
 [ "$failures" -eq 0 ] && echo "exports: $(printf '%s\n' "$want" | wc -l) names under their ordinals: ok"
 exit "$failures"
