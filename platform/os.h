@@ -16,20 +16,28 @@ namespace zav::os {
 // A block that gets pages of its own from the system instead of the heap.
 // `base` is where the block's bytes start; `usable` how many of them may be
 // used (at least what was asked for); `state` is the backend's own.
+// `dirty`: the bytes from `base` on that may be other than zero; every
+// usable byte past them is zero. The owner raises it to cover what it hands
+// out; a backend that reuses the pages of freed blocks sets it to what
+// their last owner left there, and the owner clears those bytes as it hands
+// them out.
 struct Pages {
   char *base = nullptr;
   uint64_t usable = 0;
+  uint64_t dirty = 0;
   uint64_t state = 0;
 };
 
 // False when large blocks stay on the heap (sanitizer builds).
 bool LargePagesAvailable();
-// A new block of at least `bytes` zero bytes, or false.
+// A new block of at least `bytes` usable bytes, zero past its `dirty`
+// ones, or false.
 bool MapPages(uint64_t bytes, Pages *out);
 // Makes at least `bytes` usable. May move the block (then the first `keep`
-// bytes are copied and the old pages released); bytes past `keep` that were
-// never used are zero. False leaves the block as it was.
+// bytes are copied and the old pages released); `dirty` still covers every
+// byte that may be other than zero. False leaves the block as it was.
 bool GrowPages(Pages *p, uint64_t bytes, uint64_t keep);
+// The block's pages go back (or are kept for later blocks: see `dirty`).
 void UnmapPages(const Pages &p);
 
 // ---- run-time modules ----------------------------------------------------------

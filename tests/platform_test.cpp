@@ -91,6 +91,52 @@ TEST_F(MemoryTest, BlocksBeyond64KAnd16M) {
   }
 }
 
+// Large blocks may get the pages of blocks freed before (the Win32 backend
+// keeps them): whatever the freed blocks held, a new block and every byte a
+// block grows by are zero, for a block the size of the freed one and for
+// one that grows again in the small steps the freed one took.
+TEST_F(MemoryTest, PagesOfFreedBlocksComeBackZero) {
+  constexpr DWORD kStep = 48 << 10;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    const HGLOBAL whole = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 3u << 20);
+    ASSERT_NE(whole, 0);
+    char *p = static_cast<char *>(GlobalLock(whole));
+    ASSERT_TRUE(AllZero(p, 3u << 20));
+    std::memset(p, 0xAB, 3u << 20);
+    GlobalUnlock(whole);
+    ASSERT_EQ(GlobalReAlloc(whole, 4u << 20, GMEM_MOVEABLE | GMEM_ZEROINIT), whole);
+    p = static_cast<char *>(GlobalLock(whole));
+    ASSERT_EQ(static_cast<unsigned char>(p[(3u << 20) - 1]), 0xAB);
+    ASSERT_TRUE(AllZero(p + (3u << 20), 1u << 20));
+    GlobalUnlock(whole);
+    GlobalFree(whole);
+
+    DWORD size = 1u << 20;
+    const HGLOBAL grown = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+    ASSERT_NE(grown, 0);
+    p = static_cast<char *>(GlobalLock(grown));
+    ASSERT_TRUE(AllZero(p, size));
+    std::memset(p, 0xCD, size);
+    GlobalUnlock(grown);
+    for (int step = 0; size < (12u << 20); ++step) {
+      // Shrinking first, now and then: the bytes given up come back zero too.
+      const DWORD from = step % 5 == 4 ? size - kStep : size;
+      if (from != size) {
+        ASSERT_EQ(GlobalReAlloc(grown, from, GMEM_MOVEABLE), grown);
+      }
+      ASSERT_EQ(GlobalReAlloc(grown, size + kStep, GMEM_MOVEABLE | GMEM_ZEROINIT), grown);
+      p = static_cast<char *>(GlobalLock(grown));
+      ASSERT_EQ(static_cast<unsigned char>(p[from - 1]), 0xCD) << size;
+      ASSERT_TRUE(AllZero(p + from, size + kStep - from)) << size;
+      std::memset(p + from, 0xCD, size + kStep - from);
+      GlobalUnlock(grown);
+      size += kStep;
+    }
+    GlobalFree(grown);
+  }
+}
+
 TEST_F(MemoryTest, HandleNumbersAreSixteenBitAndNotReusedAtOnce) {
   // Every slot of the table can be had once; the next request fails cleanly.
   const int live = testing::LiveBlocks();

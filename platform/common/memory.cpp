@@ -10,9 +10,11 @@
 // steps of a few kilobytes) get pages of their own from the system
 // (os::MapPages), which come zero-filled and grow mostly without a copy; how
 // much address space they take is the backend's choice (os.h). Bytes beyond
-// the most that was ever handed out are known to be zero and are not cleared
-// again. Sanitizer builds keep every block on the heap, where the sanitizer
-// watches its bounds.
+// the most that was ever handed out (Pages::dirty) are known to be zero and
+// are not cleared again; a backend that hands out the pages of a freed block
+// again says how far they hold its old bytes, and those are cleared as they
+// are handed out. Sanitizer builds keep every block on the heap, where the
+// sanitizer watches its bounds.
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -29,10 +31,8 @@ struct Slot {
   DWORD size = 0;
   int locks = 0;
   bool used = false;
-  // A large block: its pages, and the most bytes the block ever had (beyond
-  // them its pages are still zero). pages.base is null for a heap block.
+  // A large block's pages; pages.base is null for a heap block.
   zav::os::Pages pages;
-  uint64_t touched = 0;
 };
 
 constexpr uint64_t kLargeBlock = uint64_t{1} << 20;  // from 1 MiB on
@@ -45,7 +45,11 @@ bool AllocLarge(Slot &s, DWORD bytes) {
   large.data = large.pages.base;
   large.used = true;
   large.size = bytes;
-  large.touched = bytes;
+  // Pages that a freed block had may still hold its bytes.
+  zav::os::Pages &pages = large.pages;
+  if (pages.dirty > 0)
+    std::memset(pages.base, 0, static_cast<size_t>(pages.dirty < bytes ? pages.dirty : bytes));
+  if (pages.dirty < bytes) pages.dirty = bytes;
   large.locks = s.locks;
   s = large;
   return true;
@@ -115,7 +119,7 @@ HGLOBAL GlobalAlloc(UINT /*flags*/, DWORD bytes) {
   if (bytes < kLargeBlock || !AllocLarge(fresh, bytes)) {
     void *data = std::calloc(bytes == 0 ? 1 : bytes, 1);
     if (data == nullptr) return 0;
-    fresh = Slot{data, bytes, 0, true, {}, 0};
+    fresh = Slot{data, bytes, 0, true, {}};
   }
   t.slots[h] = fresh;
   t.next = h + 1 == kSlots ? 1 : h + 1;
@@ -134,10 +138,11 @@ HGLOBAL GlobalReAlloc(HGLOBAL h, DWORD bytes, UINT /*flags*/) {
     s->data = s->pages.base;
     // Grown bytes are zero (with or without GMEM_ZEROINIT); only bytes that
     // were handed out before may hold anything else.
-    if (bytes > s->size && s->touched > s->size)
+    const uint64_t dirty = s->pages.dirty;
+    if (bytes > s->size && dirty > s->size)
       std::memset(static_cast<char *>(s->data) + s->size, 0,
-                  (bytes < s->touched ? bytes : s->touched) - s->size);
-    if (bytes > s->touched) s->touched = bytes;
+                  static_cast<size_t>((bytes < dirty ? bytes : dirty) - s->size));
+    if (bytes > dirty) s->pages.dirty = bytes;
     s->size = bytes;
     return h;
   }
