@@ -6,9 +6,9 @@
 #     ordinal 201 on, in name order;
 #   - the 32-bit import library keeps the __stdcall names (NAME@N) that a
 #     host compiled with zavlib.h links against, importing NAME;
-#   - the DLL imports none of the byte searches that the backend defines
-#     itself (platform/win32/byte_search.cpp): the C runtime's ones look at
-#     one byte per step under Wine.
+#   - the DLL imports none of the byte searches and copies that the backend
+#     defines itself (platform/win32/byte_search.cpp): under Wine the C
+#     runtime's searches look at one byte per step.
 #
 #   scripts/win-exports-test.sh DLL IMPORT_LIB ORDINALS HOST_API ZAV_H OBJDUMP NM POINTER_SIZE
 set -euo pipefail
@@ -54,7 +54,7 @@ if [ "$pointer" = 4 ]; then
 fi
 # The names that the import table lists under a DLL, one a line.
 imported=$("$objdump" -p "$dll" | awk '/^\tDLL Name:/ { dll = 1; next } dll && NF >= 3 && $1 ~ /^[0-9a-f]+$/ { print $NF }')
-for name in strlen strnlen memchr strchr; do
+for name in strlen strnlen memchr strchr memcpy; do
   if grep -qx "$name" <<<"$imported"; then
     echo "the DLL imports $name from the C runtime, not the backend's own"
     failures=$((failures + 1))

@@ -1,16 +1,20 @@
-// The C runtime's byte searches, 16 bytes at a time.
+// The C runtime's byte searches, 16 bytes at a time, and its short copies.
 //
 // mingw-w64 programs call the system's C runtime (msvcrt.dll) for strlen,
-// memchr and strchr, and mingw-w64's own static strnlen. Under Wine all four
-// look at one byte per step (about 1.2 GB/s here, against some 15 GB/s for
-// the loops below), and the library runs them over whole data blocks several
-// times per export: the block's length at the export, the search for its
-// zero and for its end in the checks of every operation, the line ends of a
-// row insertion, libstdc++'s std::string_view::find. Defined here, in a file
-// of this backend, they are what the linker takes for every caller in the
-// module that links the backend (the DLL, zav.exe, the test and benchmark
-// programs) before it would reach the system's import library;
-// scripts/win-exports-test.sh checks that ZAVLIB.DLL imports none of them.
+// memchr, strchr and memcpy, and mingw-w64's own static strnlen. Under Wine
+// the four searches look at one byte per step (about 1.2 GB/s here, against
+// some 15 GB/s for the loops below), and the library runs them over whole
+// data blocks several times per export: the block's length at the export,
+// the search for its zero and for its end in the checks of every operation,
+// the line ends of a row insertion, libstdc++'s std::string_view::find.
+// Wine's memcpy is quick for long copies but takes a call, a dispatch and
+// string instructions for the short ones that the operations make per cell;
+// those are done here in a few moves, the long ones still go to the
+// runtime's memmove. Defined here, in a file of this backend, they are what
+// the linker takes for every caller in the module that links the backend
+// (the DLL, zav.exe, the test and benchmark programs) before it would reach
+// the system's import library; scripts/win-exports-test.sh checks that
+// ZAVLIB.DLL imports none of them.
 //
 // Each loop reads the aligned 16-byte pieces that hold the bytes the
 // function may look at, and ignores what such a piece holds before or after
@@ -46,6 +50,18 @@ inline unsigned ZeroOrEqual(const __m128i *piece, __m128i v) {
 inline const char *At(const __m128i *piece, unsigned bits) {
   return reinterpret_cast<const char *>(piece) + __builtin_ctz(bits);
 }
+
+// Unaligned loads and stores of 4, 8 and 16 bytes.
+typedef uint32_t __attribute__((may_alias, aligned(1))) Word;
+inline const __m128i *Vector(const char *p) { return reinterpret_cast<const __m128i *>(p); }
+inline __m128i *Vector(char *p) { return reinterpret_cast<__m128i *>(p); }
+inline __m128i Load16(const char *p) { return _mm_loadu_si128(Vector(p)); }
+inline void Store16(char *p, __m128i v) { _mm_storeu_si128(Vector(p), v); }
+inline __m128i Load8(const char *p) { return _mm_loadl_epi64(Vector(p)); }
+inline void Store8(char *p, __m128i v) { _mm_storel_epi64(Vector(p), v); }
+
+// Copies longer than this go to the runtime.
+constexpr size_t kShortCopy = 256;
 
 }  // namespace
 
@@ -99,6 +115,39 @@ char *strchr(const char *s, int c) {
   while (bits == 0) bits = ZeroOrEqual(++piece, v);
   const char *const hit = At(piece, bits);
   return *hit == static_cast<char>(c) ? const_cast<char *>(hit) : nullptr;
+}
+
+void *memmove(void *dst, const void *src, size_t n);
+
+// A short copy moves pieces of 16, 8, 4 or single bytes, the first and the
+// last ones overlapping when n is not a multiple of the piece; memcpy's
+// bytes never overlap, so the order of loads and stores is free.
+void *memcpy(void *dst, const void *src, size_t n) {
+  char *const d = static_cast<char *>(dst);
+  const char *const s = static_cast<const char *>(src);
+  if (n <= 16) {
+    if (n >= 8) {
+      const __m128i a = Load8(s), b = Load8(s + n - 8);
+      Store8(d, a);
+      Store8(d + n - 8, b);
+    } else if (n >= 4) {
+      const Word a = *reinterpret_cast<const Word *>(s);
+      const Word b = *reinterpret_cast<const Word *>(s + n - 4);
+      *reinterpret_cast<Word *>(d) = a;
+      *reinterpret_cast<Word *>(d + n - 4) = b;
+    } else if (n > 0) {
+      const char a = s[0], b = s[n / 2], c = s[n - 1];
+      d[0] = a;
+      d[n / 2] = b;
+      d[n - 1] = c;
+    }
+    return dst;
+  }
+  if (n > kShortCopy) return memmove(dst, src, n);
+  const __m128i last = Load16(s + n - 16);
+  for (size_t i = 0; i + 16 < n; i += 16) Store16(d + i, Load16(s + i));
+  Store16(d + n - 16, last);
+  return dst;
 }
 
 }  // extern "C"

@@ -1,8 +1,9 @@
-// The byte searches of the Win32 backend (platform/win32/byte_search.cpp),
-// which stand in for the C runtime's strlen, strnlen, memchr and strchr:
-// the same answers as a plain loop for every start within a vector piece and
-// every length, and no read past the bytes they may look at, even where the
-// next page is not there to read.
+// The byte searches and copies of the Win32 backend
+// (platform/win32/byte_search.cpp), which stand in for the C runtime's
+// strlen, strnlen, memchr, strchr and memcpy: the same answers as a plain
+// loop for every start within a vector piece and every length, no read past
+// the bytes they may look at, even where the next page is not there to
+// read, and no byte written outside the copy.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@ const void *(*volatile g_memchr)(const void *, int, size_t) =
     [](const void *p, int c, size_t n) -> const void * { return std::memchr(p, c, n); };
 const char *(*volatile g_strchr)(const char *, int) =
     [](const char *s, int c) -> const char * { return std::strchr(s, c); };
+void *(*volatile g_memcpy)(void *, const void *, size_t) = &memcpy;
 
 // Two pages, the second one not accessible: text placed to end at the
 // first page's last byte faults if a search reads one byte further.
@@ -75,6 +77,22 @@ TEST(ByteSearchTest, AgreesWithAPlainLoopAtEveryStartAndLength) {
     }
 }
 
+TEST(ByteSearchTest, CopiesExactlyTheBytesAsked) {
+  char from[700], to[700];
+  for (size_t i = 0; i < sizeof from; ++i) from[i] = static_cast<char>(i * 7 + 1);
+  for (size_t src = 0; src < 16; ++src)
+    for (size_t dst = 0; dst < 16; ++dst)
+      for (size_t n = 0; n <= 600; n += n < 70 ? 1 : 13) {
+        SCOPED_TRACE(::testing::Message() << "from +" << src << " to +" << dst << ", " << n);
+        std::memset(to, '#', sizeof to);
+        ASSERT_EQ(g_memcpy(to + dst, from + src, n), to + dst);
+        for (size_t i = 0; i < sizeof to; ++i) {
+          const char want = i >= dst && i < dst + n ? from[src + i - dst] : '#';
+          ASSERT_EQ(to[i], want) << "byte " << i;
+        }
+      }
+}
+
 TEST(ByteSearchTest, ReadsNoFurtherThanTheBytesItMayLookAt) {
   PageEnd page;
   ASSERT_TRUE(page.ok());
@@ -86,6 +104,9 @@ TEST(ByteSearchTest, ReadsNoFurtherThanTheBytesItMayLookAt) {
     ASSERT_EQ(g_memchr(s, 'y', len), nullptr);
     ASSERT_EQ(g_memchr(s, 'x', len), s);
     ASSERT_EQ(g_strnlen(s, len), len);
+    char copy[64];
+    ASSERT_EQ(g_memcpy(copy, s, len), copy);
+    ASSERT_EQ(std::memcmp(copy, s, len), 0);
     // A text whose zero is the page's last byte.
     s[len - 1] = 0;
     ASSERT_EQ(g_strlen(s), len - 1);
