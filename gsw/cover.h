@@ -1,0 +1,46 @@
+// Boxes that the later boxes of a chart hide. A chart of many thousand
+// categories draws most of its bars on top of one another, and a vector
+// picture would keep every one. Bars are whole-pixel rectangles in opaque
+// colours, so a bar that the bars drawn after it cover entirely, with all
+// that it draws (its 3-D faces), changes no pixel of the picture at any
+// scale, and can be left out.
+//
+// The caller visits its boxes in reverse drawing order: Hidden tells whether
+// the area a box draws on lies within the boxes visited before it (drawn
+// after it), then adds the box itself to the covered area.
+#ifndef ZAV_GSW_COVER_H
+#define ZAV_GSW_COVER_H
+
+#include <cstdint>
+#include <vector>
+
+namespace gsw {
+
+// A box in whole pixels: [x0, x1) x [y0, y1).
+struct PixelBox {
+  int x0, y0, x1, y1;
+};
+
+class Cover {
+ public:
+  // A page of width x height pixels. `across_x`: the boxes are long along y
+  // (vertical bars), else along x; only a matter of speed.
+  Cover(int width, int height, bool across_x);
+
+  // True when every pixel of `drawn` is covered already. `opaque` is then
+  // added to the covered pixels (clipped to the page); `drawn` should hold
+  // it. A `drawn` box not wholly on the page is never hidden.
+  bool Hidden(PixelBox drawn, PixelBox opaque);
+
+ private:
+  bool Covered(const PixelBox &b) const;
+  void Add(const PixelBox &b);
+
+  int width_, height_;
+  bool across_x_;
+  std::vector<uint8_t> covered_;  // one byte a pixel, runs along the boxes' length
+};
+
+}  // namespace gsw
+
+#endif  // ZAV_GSW_COVER_H
