@@ -3,7 +3,7 @@
 // picture would keep every one. Bars are whole-pixel rectangles in opaque
 // colours, so a bar that the bars drawn after it cover entirely, with all
 // that it draws (its 3-D faces), changes no pixel of the picture at any
-// scale, and can be left out.
+// whole scale, and can be left out.
 //
 // The caller visits its boxes in reverse drawing order: Hidden tells whether
 // the area a box draws on lies within the boxes visited before it (drawn
@@ -21,24 +21,29 @@ struct PixelBox {
   int x0, y0, x1, y1;
 };
 
+// The whole pixels of a clip rectangle (x, y, w, h in page units).
+PixelBox InnerPixels(double x, double y, double w, double h);
+
 class Cover {
  public:
-  // A page of width x height pixels. `across_x`: the boxes are long along y
-  // (vertical bars), else along x; only a matter of speed.
-  Cover(int width, int height, bool across_x);
+  // `area`: the pixels where paint lands at full strength (the page within
+  // the clip); a box that reaches outside it is never hidden. `across_x`:
+  // the boxes are long along y (vertical bars), else along x; only a matter
+  // of speed.
+  Cover(PixelBox area, bool across_x);
 
   // True when every pixel of `drawn` is covered already. `opaque` is then
-  // added to the covered pixels (clipped to the page); `drawn` should hold
-  // it. A `drawn` box not wholly on the page is never hidden.
+  // added to the covered pixels (as far as it lies in the area); `drawn`
+  // should hold it.
   bool Hidden(PixelBox drawn, PixelBox opaque);
 
  private:
   bool Covered(const PixelBox &b) const;
   void Add(const PixelBox &b);
 
-  int width_, height_;
+  PixelBox area_;
   bool across_x_;
-  std::vector<uint8_t> covered_;  // one byte a pixel, runs along the boxes' length
+  std::vector<uint8_t> covered_;  // one byte a pixel of the area
 };
 
 }  // namespace gsw

@@ -28,23 +28,30 @@ BarBox BoxAt(double xa, double ya, double xb, double yb) {
           std::max(1.0, std::round(std::max(ya, yb)) - y)};
 }
 
-// A page coordinate as a pixel number; far-off values are held at a
-// distance that keeps them off the page.
-int Pixel(double v) { return static_cast<int>(std::clamp(v, -1e6, 1e6)); }
-
 // Whether Box(b, depth) is hidden by the bars that Cover was shown after
 // it; adds b to the covered area. The faces of a 3-D bar are slanted edges,
 // smoothed into the pixels around them, so their box is taken a pixel wider.
 bool BoxHidden(Cover *cover, const BarBox &b, double depth) {
-  if (!std::isfinite(b.x) || !std::isfinite(b.y) || !std::isfinite(b.w) || !std::isfinite(b.h))
-    return false;
-  const PixelBox opaque{Pixel(b.x), Pixel(b.y), Pixel(b.x + b.w), Pixel(b.y + b.h)};
+  const PixelBox opaque = InnerPixels(b.x, b.y, b.w, b.h);
   PixelBox drawn = opaque;
   if (depth > 0) {
-    drawn.x1 = Pixel(std::ceil(b.x + b.w + depth)) + 1;
-    drawn.y0 = Pixel(std::floor(b.y - depth)) - 1;
+    const double top = std::floor(b.y - depth) - 1;
+    drawn = InnerPixels(b.x, top, std::ceil(b.x + b.w + depth) + 1 - b.x, b.y + b.h - top);
   }
   return cover->Hidden(drawn, opaque);
+}
+
+// The pixels that a bar inside the plot's clip paints at full strength.
+PixelBox FullStrength(const Plot &plot, double width, double height) {
+  double x, y, w, h;
+  plot.ClipArea(&x, &y, &w, &h);
+  PixelBox box = InnerPixels(x, y, w, h);
+  const PixelBox page = InnerPixels(0, 0, width, height);
+  box.x0 = std::max(box.x0, page.x0);
+  box.y0 = std::max(box.y0, page.y0);
+  box.x1 = std::min(box.x1, page.x1);
+  box.y1 = std::min(box.y1, page.y1);
+  return box;
 }
 
 // A bar with top and side faces when depth > 0.
@@ -138,7 +145,7 @@ void DrawBars(Canvas *cv, const Chart &c, double width, double height) {
   // cover the farther ones.
   const bool reverse = axes.horizontal && depth > 0;
   // Visits the bars of the jj-th category drawn, in drawing order:
-  // bar(k, v, c0, c1, base) in category units.
+  // bar(j, k, v, c0, c1, base), places in category units.
   auto category = [&](int jj, auto &&bar) {
     const int j = reverse ? n - 1 - jj : jj;
     double pos = 0, neg = 0;
@@ -166,7 +173,7 @@ void DrawBars(Canvas *cv, const Chart &c, double width, double height) {
   std::vector<bool> hidden;
   if ((c.style & (kMarkers | kValueLabels)) == 0) {
     hidden.assign(static_cast<size_t>(n) * m, false);
-    Cover cover(static_cast<int>(width), static_cast<int>(height), !axes.horizontal);
+    Cover cover(FullStrength(plot, width, height), !axes.horizontal);
     std::vector<BarBox> boxes;
     std::vector<bool> drawn;
     for (int jj = n - 1; jj >= 0; --jj) {
@@ -182,9 +189,10 @@ void DrawBars(Canvas *cv, const Chart &c, double width, double height) {
   }
   SetFont(cv, 10);
   for (int jj = 0; jj < n; ++jj) {
-    int kk = 0;
+    size_t at = static_cast<size_t>(jj) * m;  // the bar's place in `hidden`
     category(jj, [&](int j, int k, double v, double c0, double c1, double base) {
-      const bool skip = !hidden.empty() && hidden[static_cast<size_t>(jj) * m + kk++];
+      const bool skip = !hidden.empty() && hidden[at];
+      ++at;
       const Rgb color = SeriesColor(c, k);
       if (v != 0 && !skip) Box(cv, box(v, c0, c1, base), bar_depth, color);
       double ex, ey;  // the middle of the bar's value end
@@ -274,7 +282,7 @@ void DrawGantt(Canvas *cv, const Chart &c, double width, double height) {
   std::vector<bool> hidden;
   if ((c.style & (kMarkers | kValueLabels)) == 0) {
     hidden.assign(static_cast<size_t>(n) * periods, false);
-    Cover cover(static_cast<int>(width), static_cast<int>(height), false);
+    Cover cover(FullStrength(plot, width, height), false);
     for (int j = n - 1; j >= 0; --j)
       for (int q = periods - 1; q >= 0; --q) {
         double a, b, xa, ya, xb, yb;

@@ -2,7 +2,7 @@
 // plain set of pixels, and what it leaves out of a dense bar chart.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,37 +14,68 @@
 namespace gsw {
 namespace {
 
-// Boxes of every shape on and off a small page, visited as a chart's boxes
-// are, from the last drawn back: Hidden must say whether the pixels that
-// `drawn` takes were all covered by the opaque boxes before it.
+// Boxes of every shape in and out of a small area that does not start at
+// the page's corner, visited as a chart's boxes are, from the last drawn
+// back: Hidden must say whether the pixels that `drawn` takes all lie in the
+// area and were all covered by the opaque boxes before it.
 TEST(GswCoverTest, HiddenExactlyWhenTheLaterBoxesCoverEveryPixel) {
-  constexpr int W = 23, H = 17;
+  const PixelBox area{4, 2, 27, 19};
   std::mt19937 rng(5);
   for (bool across_x : {true, false}) {
     for (int round = 0; round < 40; ++round) {
-      Cover cover(W, H, across_x);
-      std::vector<bool> covered(W * H, false);
+      Cover cover(area, across_x);
+      std::vector<bool> covered(32 * 32, false);
+      auto in_area = [&](int x, int y) {
+        return x >= area.x0 && x < area.x1 && y >= area.y0 && y < area.y1;
+      };
       int hidden = 0;
       for (int i = 0; i < 150; ++i) {
-        auto coord = [&](int size) { return static_cast<int>(rng() % (size + 6)) - 3; };
-        PixelBox opaque{coord(W), coord(H), 0, 0};
+        auto coord = [&]() { return static_cast<int>(rng() % 30); };
+        PixelBox opaque{coord(), coord(), 0, 0};
         opaque.x1 = opaque.x0 + 1 + static_cast<int>(rng() % 6);
         opaque.y1 = opaque.y0 + 1 + static_cast<int>(rng() % 9);
         PixelBox drawn = opaque;
         if (rng() % 3 == 0) --drawn.y0, ++drawn.x1;
-        bool expect = drawn.x0 >= 0 && drawn.y0 >= 0 && drawn.x1 <= W && drawn.y1 <= H;
+        bool expect = true;
         for (int x = drawn.x0; expect && x < drawn.x1; ++x)
-          for (int y = drawn.y0; expect && y < drawn.y1; ++y) expect = covered[x * H + y];
+          for (int y = drawn.y0; expect && y < drawn.y1; ++y)
+            expect = y >= 0 && in_area(x, y) && covered[x * 32 + y];
         SCOPED_TRACE("box " + std::to_string(i));
         EXPECT_EQ(cover.Hidden(drawn, opaque), expect);
         hidden += expect;
-        for (int x = std::max(opaque.x0, 0); x < std::min(opaque.x1, W); ++x)
-          for (int y = std::max(opaque.y0, 0); y < std::min(opaque.y1, H); ++y)
-            covered[x * H + y] = true;
+        for (int x = opaque.x0; x < opaque.x1; ++x)
+          for (int y = opaque.y0; y < opaque.y1; ++y)
+            if (in_area(x, y)) covered[x * 32 + y] = true;
       }
-      EXPECT_GT(hidden, 0);  // the page fills up, so later boxes are hidden
+      EXPECT_GT(hidden, 0);  // the area fills up, so later boxes are hidden
     }
   }
+}
+
+// Only whole pixels of a clip count: paint in a pixel that the clip cuts
+// lands at part strength and never covers what is under it.
+TEST(GswCoverTest, TheAreaOfAClipIsItsWholePixels) {
+  const struct {
+    double x, y, w, h;
+    PixelBox want;
+  } cases[] = {
+      {0, 0, 800, 600, {0, 0, 800, 600}},
+      {44.5, 13.25, 700, 500.5, {45, 14, 744, 513}},
+      {-6, -20.5, 12.9, 30, {-6, -20, 6, 9}},
+      {3.5, 3.5, 0.25, 0.25, {4, 4, 3, 3}},  // no whole pixel
+      {NAN, 0, 10, 10, {0, 0, 0, 0}},
+  };
+  for (const auto &t : cases) {
+    const PixelBox b = InnerPixels(t.x, t.y, t.w, t.h);
+    EXPECT_EQ(b.x0, t.want.x0) << t.x;
+    EXPECT_EQ(b.y0, t.want.y0) << t.y;
+    EXPECT_EQ(b.x1, t.want.x1) << t.w;
+    EXPECT_EQ(b.y1, t.want.y1) << t.h;
+  }
+  // An area without a whole pixel hides nothing.
+  Cover none(InnerPixels(3.5, 3.5, 0.25, 0.25), true);
+  EXPECT_FALSE(none.Hidden({3, 3, 4, 4}, {3, 3, 4, 4}));
+  EXPECT_FALSE(none.Hidden({3, 3, 4, 4}, {3, 3, 4, 4}));
 }
 
 size_t Count(const std::string &text, const std::string &what) {
