@@ -30,27 +30,26 @@ Cover::Cover(PixelBox area, bool across_x) : area_(area), across_x_(across_x) {
   covered_.assign(static_cast<size_t>(area_.x1 - area_.x0) * (area_.y1 - area_.y0), 0);
 }
 
-bool Cover::Covered(const PixelBox &b) const {
+Cover::Runs Cover::RunsOf(const PixelBox &b) const {
   // Line l of the store holds the pixels of column l (across x) or row l.
   const int l0 = across_x_ ? b.x0 - area_.x0 : b.y0 - area_.y0;
   const int l1 = across_x_ ? b.x1 - area_.x0 : b.y1 - area_.y0;
   const int r0 = across_x_ ? b.y0 - area_.y0 : b.x0 - area_.x0;
   const int r1 = across_x_ ? b.y1 - area_.y0 : b.x1 - area_.x0;
   const size_t line = static_cast<size_t>(across_x_ ? area_.y1 - area_.y0 : area_.x1 - area_.x0);
-  for (int l = l0; l < l1; ++l)
-    if (std::memchr(covered_.data() + l * line + r0, 0, static_cast<size_t>(r1 - r0)) != nullptr)
-      return false;
+  return {l0 * line + r0, line, static_cast<size_t>(r1 - r0), l1 - l0};
+}
+
+bool Cover::Covered(const PixelBox &b) const {
+  const Runs r = RunsOf(b);
+  for (int l = 0; l < r.count; ++l)
+    if (std::memchr(covered_.data() + r.first + l * r.stride, 0, r.length) != nullptr) return false;
   return true;
 }
 
 void Cover::Add(const PixelBox &b) {
-  const int l0 = across_x_ ? b.x0 - area_.x0 : b.y0 - area_.y0;
-  const int l1 = across_x_ ? b.x1 - area_.x0 : b.y1 - area_.y0;
-  const int r0 = across_x_ ? b.y0 - area_.y0 : b.x0 - area_.x0;
-  const int r1 = across_x_ ? b.y1 - area_.y0 : b.x1 - area_.x0;
-  const size_t line = static_cast<size_t>(across_x_ ? area_.y1 - area_.y0 : area_.x1 - area_.x0);
-  for (int l = l0; l < l1; ++l)
-    std::memset(covered_.data() + l * line + r0, 1, static_cast<size_t>(r1 - r0));
+  const Runs r = RunsOf(b);
+  for (int l = 0; l < r.count; ++l) std::memset(covered_.data() + r.first + l * r.stride, 1, r.length);
 }
 
 bool Cover::Hidden(PixelBox drawn, PixelBox opaque) {

@@ -11,6 +11,7 @@
 #ifndef ZAV_GSW_COVER_H
 #define ZAV_GSW_COVER_H
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -38,6 +39,13 @@ class Cover {
   bool Hidden(PixelBox drawn, PixelBox opaque);
 
  private:
+  // The bytes of a box inside the area: `count` runs of `length` bytes, the
+  // first at `first`, each `stride` after the one before.
+  struct Runs {
+    size_t first, stride, length;
+    int count;
+  };
+  Runs RunsOf(const PixelBox &b) const;
   bool Covered(const PixelBox &b) const;
   void Add(const PixelBox &b);
 
