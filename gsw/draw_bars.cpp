@@ -4,8 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "layout.h"
+#include "cover.h"
 #include "draw.h"
+#include "layout.h"
 
 namespace gsw {
 namespace {
@@ -16,11 +17,46 @@ constexpr Rgb kInk{0.15, 0.15, 0.15};
 
 double Finite(double v) { return std::isfinite(v) ? v : 0.0; }
 
-// A bar between two corners, with top and side faces when depth > 0.
-void Box(Canvas *cv, double xa, double ya, double xb, double yb, double depth, Rgb color) {
+// A bar between two corners, in whole pixels, at least one pixel each way.
+struct BarBox {
+  double x, y, w, h;
+};
+
+BarBox BoxAt(double xa, double ya, double xb, double yb) {
   const double x = std::round(std::min(xa, xb)), y = std::round(std::min(ya, yb));
-  const double w = std::max(1.0, std::round(std::max(xa, xb)) - x);
-  const double h = std::max(1.0, std::round(std::max(ya, yb)) - y);
+  return {x, y, std::max(1.0, std::round(std::max(xa, xb)) - x),
+          std::max(1.0, std::round(std::max(ya, yb)) - y)};
+}
+
+// Whether Box(b, depth) is hidden by the bars that Cover was shown after
+// it; adds b to the covered area. The faces of a 3-D bar are slanted edges,
+// smoothed into the pixels around them, so their box is taken a pixel wider.
+bool BoxHidden(Cover *cover, const BarBox &b, double depth) {
+  const PixelBox opaque = InnerPixels(b.x, b.y, b.w, b.h);
+  PixelBox drawn = opaque;
+  if (depth > 0) {
+    const double top = std::floor(b.y - depth) - 1;
+    drawn = InnerPixels(b.x, top, std::ceil(b.x + b.w + depth) + 1 - b.x, b.y + b.h - top);
+  }
+  return cover->Hidden(drawn, opaque);
+}
+
+// The pixels that a bar inside the plot's clip paints at full strength.
+PixelBox FullStrength(const Plot &plot, double width, double height) {
+  double x, y, w, h;
+  plot.ClipArea(&x, &y, &w, &h);
+  PixelBox box = InnerPixels(x, y, w, h);
+  const PixelBox page = InnerPixels(0, 0, width, height);
+  box.x0 = std::max(box.x0, page.x0);
+  box.y0 = std::max(box.y0, page.y0);
+  box.x1 = std::min(box.x1, page.x1);
+  box.y1 = std::min(box.y1, page.y1);
+  return box;
+}
+
+// A bar with top and side faces when depth > 0.
+void Box(Canvas *cv, const BarBox &b, double depth, Rgb color) {
+  const double x = b.x, y = b.y, w = b.w, h = b.h;
   if (depth > 0) {
     cv->SetColor(Mix(color, kWhite, 0.35));
     cv->MoveTo(x, y);
@@ -46,6 +82,10 @@ void Box(Canvas *cv, double xa, double ya, double xb, double yb, double depth, R
     cv->Rectangle(x + 0.5, y + 0.5, w - 1, h - 1);
     cv->Stroke();
   }
+}
+
+void Box(Canvas *cv, double xa, double ya, double xb, double yb, double depth, Rgb color) {
+  Box(cv, BoxAt(xa, ya, xb, yb), depth, color);
 }
 
 }  // namespace
@@ -104,8 +144,9 @@ void DrawBars(Canvas *cv, const Chart &c, double width, double height) {
   // Horizontal 3-D bars are painted from the bottom up, so nearer faces
   // cover the farther ones.
   const bool reverse = axes.horizontal && depth > 0;
-  SetFont(cv, 10);
-  for (int jj = 0; jj < n; ++jj) {
+  // Visits the bars of the jj-th category drawn, in drawing order:
+  // bar(j, k, v, c0, c1, base), places in category units.
+  auto category = [&](int jj, auto &&bar) {
     const int j = reverse ? n - 1 - jj : jj;
     double pos = 0, neg = 0;
     for (int kk = 0; kk < m; ++kk) {
@@ -118,11 +159,42 @@ void DrawBars(Canvas *cv, const Chart &c, double width, double height) {
       }
       const double c0 = j + 0.1 + (stacked ? 0 : 0.8 * k / m);
       const double c1 = c0 + (stacked ? 0.8 : 0.8 / m);
-      double xa, ya, xb, yb;
-      plot.Point(c0, base, &xa, &ya);
-      plot.Point(c1, base + v, &xb, &yb);
+      bar(j, k, v, c0, c1, base);
+    }
+  };
+  auto box = [&](double v, double c0, double c1, double base) {
+    double xa, ya, xb, yb;
+    plot.Point(c0, base, &xa, &ya);
+    plot.Point(c1, base + v, &xb, &yb);
+    return BoxAt(xa, ya, xb, yb);
+  };
+  // The bars that later bars hide, found from the last one back; markers
+  // and value labels reach past their bars, so with them every bar is drawn.
+  std::vector<bool> hidden;
+  if ((c.style & (kMarkers | kValueLabels)) == 0) {
+    hidden.assign(static_cast<size_t>(n) * m, false);
+    Cover cover(FullStrength(plot, width, height), !axes.horizontal);
+    std::vector<BarBox> boxes;
+    std::vector<bool> drawn;
+    for (int jj = n - 1; jj >= 0; --jj) {
+      boxes.clear();
+      drawn.clear();
+      category(jj, [&](int, int, double v, double c0, double c1, double base) {
+        boxes.push_back(box(v, c0, c1, base));
+        drawn.push_back(v != 0);
+      });
+      for (int kk = m - 1; kk >= 0; --kk)
+        if (drawn[kk]) hidden[static_cast<size_t>(jj) * m + kk] = BoxHidden(&cover, boxes[kk], bar_depth);
+    }
+  }
+  SetFont(cv, 10);
+  for (int jj = 0; jj < n; ++jj) {
+    size_t at = static_cast<size_t>(jj) * m;  // the bar's place in `hidden`
+    category(jj, [&](int j, int k, double v, double c0, double c1, double base) {
+      const bool skip = !hidden.empty() && hidden[at];
+      ++at;
       const Rgb color = SeriesColor(c, k);
-      if (v != 0) Box(cv, xa, ya, xb, yb, bar_depth, color);
+      if (v != 0 && !skip) Box(cv, box(v, c0, c1, base), bar_depth, color);
       double ex, ey;  // the middle of the bar's value end
       plot.Point((c0 + c1) / 2, base + v, &ex, &ey);
       if (markers) {
@@ -139,7 +211,7 @@ void DrawBars(Canvas *cv, const Chart &c, double width, double height) {
           DrawText(cv, text, ex + bar_depth / 2, ey + (v >= 0 ? -gap - bar_depth : gap), 0.5,
                    v >= 0 ? 1 : 0);
       }
-    }
+    });
   }
   if (c.style & kMeanLine) {
     const double dash[] = {8, 4};
@@ -199,16 +271,36 @@ void DrawGantt(Canvas *cv, const Chart &c, double width, double height) {
   plot.Clip(cv);
   SetFont(cv, 10);
   const double lane = 0.7 / periods;
+  auto corners = [&](int j, int q, double a, double b, double *xa, double *ya, double *xb,
+                     double *yb) {
+    const double c0 = j + 0.15 + lane * q, c1 = c0 + lane;
+    plot.Point(c0, a, xa, ya);
+    plot.Point(c1, b, xb, yb);
+  };
+  // As for bars: without markers and value labels, the bars that later
+  // bars hide are left out.
+  std::vector<bool> hidden;
+  if ((c.style & (kMarkers | kValueLabels)) == 0) {
+    hidden.assign(static_cast<size_t>(n) * periods, false);
+    Cover cover(FullStrength(plot, width, height), false);
+    for (int j = n - 1; j >= 0; --j)
+      for (int q = periods - 1; q >= 0; --q) {
+        double a, b, xa, ya, xb, yb;
+        if (!span(j, q, &a, &b)) continue;
+        corners(j, q, a, b, &xa, &ya, &xb, &yb);
+        hidden[static_cast<size_t>(j) * periods + q] =
+            BoxHidden(&cover, BoxAt(xa, ya, xb, yb), 0);
+      }
+  }
   for (int j = 0; j < n; ++j) {
     for (int q = 0; q < periods; ++q) {
       double a, b;
       if (!span(j, q, &a, &b)) continue;
-      const double c0 = j + 0.15 + lane * q, c1 = c0 + lane;
       double xa, ya, xb, yb;
-      plot.Point(c0, a, &xa, &ya);
-      plot.Point(c1, b, &xb, &yb);
+      corners(j, q, a, b, &xa, &ya, &xb, &yb);
       const Rgb color = SeriesColor(c, q);
-      Box(cv, xa, ya, xb, yb, 0, color);
+      if (hidden.empty() || !hidden[static_cast<size_t>(j) * periods + q])
+        Box(cv, xa, ya, xb, yb, 0, color);
       const double cy = (ya + yb) / 2;
       if (c.style & kMarkers) {
         cv->SetColor(Mix(color, kBlack, 0.5));

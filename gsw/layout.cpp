@@ -173,9 +173,18 @@ double Plot::SlotSize() const {
   return (axes.horizontal ? y1 - y0 : x1 - x0) / axes.categories;
 }
 
-void Plot::Clip(Canvas *cv) const {
+void Plot::ClipArea(double *x, double *y, double *w, double *h) const {
   const double d = axes.depth;
-  cv->ClipRect(x0 - 6, y0 - d - 6, x1 - x0 + d + 12 + axes.right_pad, y1 - y0 + d + 12);
+  *x = x0 - 6;
+  *y = y0 - d - 6;
+  *w = x1 - x0 + d + 12 + axes.right_pad;
+  *h = y1 - y0 + d + 12;
+}
+
+void Plot::Clip(Canvas *cv) const {
+  double x, y, w, h;
+  ClipArea(&x, &y, &w, &h);
+  cv->ClipRect(x, y, w, h);
 }
 
 double DrawTitle(Canvas *cv, const Chart &chart, double width) {

@@ -76,6 +76,9 @@ class Plot {
   double Category(double c) const;
   void Point(double c, double v, double *x, double *y) const;
   double SlotSize() const;  // pixels of one category slot
+  // The clip of the plot's contents: the plot with a margin (and the 3-D
+  // depth); Clip narrows the canvas's clip to it.
+  void ClipArea(double *x, double *y, double *w, double *h) const;
   void Clip(Canvas *cv) const;
 };
 
