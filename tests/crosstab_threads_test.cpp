@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "small_parts.h"
 #include "testing.h"
 #include "testutil.h"
 #include "threads.h"
@@ -21,19 +22,7 @@ namespace {
 
 constexpr int32_t kThreadCounts[] = {2, 3, 8};
 
-class CrossTabThreadsTest : public test::ZavTest {
- protected:
-  // Parts of 64 bytes: the small tables below are cut as a large one is.
-  void SetUp() override {
-    test::ZavTest::SetUp();
-    SetMinPartBytes(64);
-  }
-  void TearDown() override {
-    SetMinPartBytes(size_t{1} << 20);
-    ZavSetThreads(1);
-    test::ZavTest::TearDown();
-  }
-};
+class CrossTabThreadsTest : public test::SmallPartsTest {};
 
 // What the records hold.
 struct Shape {

@@ -72,11 +72,12 @@ void TallyPart(const Records &in, size_t begin, int64_t first, int64_t limit, Ta
   Span cells[3] = {};
   int32_t start = static_cast<int32_t>(begin);
   // False once the part's records are done.
-  auto field = [&](int32_t pos) {
+  auto field = [&](int32_t pos, bool eol) {
     if (mine) {
       for (int i = 0; i < 3; ++i)
         if (in.want[i] == c + 1) cells[i] = Span{start, pos - start};
     }
+    start = pos + (eol ? 2 : 1);
     if (++c < nb_col) return true;
     c = 0;
     if (mine) {
@@ -87,20 +88,9 @@ void TallyPart(const Records &in, size_t begin, int64_t first, int64_t limit, Ta
     ++r;
     return r * nb_col < limit && r < in.nb_row;
   };
-  FieldEndScanner scan(reinterpret_cast<const unsigned char *>(in.data), begin,
-                       static_cast<size_t>(in.end), in.sep);
-  while (scan.Next()) {
-    for (size_t w = 0; w < scan.words(); ++w) {
-      const uint64_t eols = scan.eols(w);
-      const auto at = static_cast<int32_t>(scan.base() + 64 * w);
-      for (uint64_t m = scan.seps(w) | eols; m != 0; m &= m - 1) {
-        const int bit = LowestBit(m);
-        const int32_t pos = at + bit;
-        if (!field(pos)) return;
-        start = pos + (((eols >> bit) & 1) != 0 ? 2 : 1);
-      }
-    }
-  }
+  if (!WalkFieldEnds(reinterpret_cast<const unsigned char *>(in.data), begin,
+                     static_cast<size_t>(in.end), in.sep, field))
+    return;
   if (c > 0 && mine) Record(in, cells[0], cells[1], cells[2], tally);  // the fields end in it
 }
 
