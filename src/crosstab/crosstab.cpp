@@ -26,7 +26,8 @@
 // its end towards its start, so that the newest value comes first. Both
 // passes read the block front to back; the body goes into a work block of
 // its exact length and is then copied over the block. Work is linear in the
-// input and the output.
+// input and the output. With threads, the body's lines are laid out in
+// parts side by side and each part of the records writes its own values.
 #include "crosstab.h"
 
 #include <algorithm>
@@ -40,7 +41,6 @@
 #include "datablock.h"
 #include "frame.h"
 #include "handoff.h"
-#include "scan.h"
 #include "tally.h"
 #include "threads.h"
 
