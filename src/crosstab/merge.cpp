@@ -152,6 +152,8 @@ void MergeCells(std::vector<Tally> &tallies, const std::vector<BlockArray<uint64
       whole.cells[base + k] = shard_cells[s][k];
       order[base + k] = base + shard_order[s][k];
     }
+    shard_cells[s] = BlockArray<Cell>();
+    shard_order[s] = BlockArray<int32_t>();
   });
   SideBySide(n, [&](size_t i) {
     for (int64_t l = 0; l < cell_of[i].size(); ++l)

@@ -125,7 +125,12 @@ void TallyRecords(const Records &in, size_t parts, Tally &whole, std::vector<Tal
   if (cut.size() > 1) {
     SideBySide(cut.size(), [&](size_t i) {
       const int64_t limit = i + 1 < cut.size() ? cut[i + 1].first_field : INT64_MAX;
-      TallyPart(in, cut[i].begin, cut[i].first_field, limit, tallies[i]);
+      Tally &t = tallies[i];
+      TallyPart(in, cut[i].begin, cut[i].first_field, limit, t);
+      // The merge reads the part's lists and cells, not their maps.
+      t.headings.keys = TextMap();
+      t.titles.fields = TextMap();
+      t.cell_ids = KeyMap();
     });
     MergeTallies(in, tallies, whole, cell_of, order);
     return;
