@@ -22,7 +22,7 @@ FUZZ_BUILD ?= build-fuzz
 TSAN_BUILD ?= build-tsan
 # The tests that run threads, run again under ThreadSanitizer (not the
 # unload tests: they fork, which ThreadSanitizer does not follow).
-TSAN_TESTS ?= ExportLockTest.*:ThreadStressTest.*:ThreadsTest.*:WorkPoolTest.*
+TSAN_TESTS ?= ExportLockTest.*:ThreadStressTest.*:ThreadsTest.*:WorkPoolTest.*:CrossTabThreadsTest.*
 FUZZ_RUNS  ?= 200000
 WIN32_BUILD ?= build-win32
 WIN64_BUILD ?= build-win64

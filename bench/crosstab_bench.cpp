@@ -4,8 +4,8 @@
 // and an item name, drawn from a fixed seed. CrossTab/N runs the export
 // over N records (time should grow linearly with N); Shifting/N runs the
 // straightforward method the engine replaces (its time grows with the
-// square). Search/N is a case-insensitive search for a part of the cell
-// over every cell.
+// square). CrossTabThreads/N/T is the modern call on T threads. Search/N
+// is a case-insensitive search for a part of the cell over every cell.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -15,6 +15,7 @@
 
 #include "../tests/crosstab_reference.h"
 #include "datablock.h"
+#include "zav.h"
 #include "zavlib.h"
 
 namespace {
@@ -62,6 +63,33 @@ void CrossTab(benchmark::State &state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(CrossTab)->Arg(100000)->Arg(400000)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond);
+
+// The modern call on state.range(1) threads: the records are tallied in
+// parts side by side and the values written into the body so.
+void CrossTabThreads(benchmark::State &state) {
+  const std::string text = Records(state.range(0));
+  std::vector<char> buffer(text.size() * 2 + 4096);
+  std::vector<char> title(4096);
+  zav_options o{};
+  o.threads = static_cast<int32_t>(state.range(1));
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::memcpy(buffer.data(), text.c_str(), text.size() + 1);
+    Evict();
+    state.ResumeTiming();
+    size_t title_length = 0;
+    if (zav_crosstab(buffer.data(), text.size(), buffer.size(), 1, "", 2, "", 3, &o, title.data(),
+                     title.size(), &title_length, nullptr) != ZAV_OK)
+      state.SkipWithError("cross-tab failed");
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(CrossTabThreads)
+    ->ArgsProduct({{1000000, 4000000}, {1, 2, 4, 8, 13}})
+    ->ArgNames({"rows", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void Shifting(benchmark::State &state) {
   const std::string text = Records(state.range(0));

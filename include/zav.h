@@ -89,11 +89,11 @@ const char *zav_version(void);
 typedef struct zav_options {
   char separator;   /* the separator byte; 0 means TAB */
   int32_t threads;  /* the most threads a call may use; 0 or 1: the calling
-                       thread only. zav_search, zav_stats, zav_table_shape
-                       and the where and select of zav_filter cut large
-                       tables into row parts read side by side, and every
-                       call checks a large table for zero bytes so; the
-                       result never depends on it */
+                       thread only. zav_search, zav_stats, zav_table_shape,
+                       zav_crosstab and the where and select of zav_filter
+                       cut large tables into row parts read side by side,
+                       and every call checks a large table for zero bytes
+                       so; the result never depends on it */
   uint32_t flags;   /* 0: no flag is defined yet (others: ZAV_BAD_ARGUMENT) */
 } zav_options;
 

@@ -254,9 +254,9 @@ int32_t ZavGetWindowState(ZavHwnd hwnd, ZavWindowState *state);
 int32_t ZavGetLastError(void);
 /* The most threads each later table export may use inside one call, for
  * every thread of the process (the exports that can share their work:
- * search, the aggregates, the filter's where and select). Default 1: the
- * exports run on the calling thread only unless the host asks; values below
- * 1 mean 1. The results never depend on it. */
+ * search, the aggregates, the filter's where and select, the cross-tab).
+ * Default 1: the exports run on the calling thread only unless the host
+ * asks; values below 1 mean 1. The results never depend on it. */
 void ZavSetThreads(int32_t n);
 
 /* ---- library frame ------------------------------------------------------ */

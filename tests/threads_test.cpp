@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "small_parts.h"
 #include "testutil.h"
 #include "shellsort.h"
 #include "threads.h"
@@ -18,19 +19,7 @@ namespace {
 
 constexpr int32_t kThreadCounts[] = {2, 3, 8};
 
-class ThreadsTest : public test::ZavTest {
- protected:
-  // Parts of 64 bytes: the small tables below are cut as a large one is.
-  void SetUp() override {
-    test::ZavTest::SetUp();
-    SetMinPartBytes(64);
-  }
-  void TearDown() override {
-    SetMinPartBytes(size_t{1} << 20);
-    ZavSetThreads(1);
-    test::ZavTest::TearDown();
-  }
-};
+class ThreadsTest : public test::SmallPartsTest {};
 
 // A table of `rows` rows, most of `cols` fields, some shorter or longer
 // (the cells after them shift), with numbers that count and some that do

@@ -186,6 +186,33 @@ TEST_F(ZavBlocksTest, EveryCommandGivesTheOneBlockOutput) {
   }
 }
 
+// Blocks large enough that the library cuts each into parts: the cross
+// table of blocks tallied on several threads is that of one block on one.
+TEST_F(ZavBlocksTest, CrossTabOfBlocksInPartsGivesTheOneBlockOutput) {
+  std::mt19937 rng(11);
+  std::string t;
+  for (int i = 0; i < 600000; ++i) {
+    t += std::to_string(rng() % 5) + "\tm" + std::to_string(rng() % 3000) + "\t" +
+         std::to_string(rng() % 100) + "\n";
+    if (i % 9973 == 0) t += "ragged\n";  // one field: the cells after it shift
+  }
+  const fs::path file = Write("parts.tsv", t);
+  for (const std::vector<std::string> &args :
+       {std::vector<std::string>{"crosstab", "--row", "1", "--title", "2", "--value", "3"},
+        {"crosstab", "--row", "2", "--title", "1", "--value", "3"}}) {
+    std::vector<std::string> one = args, many = args;
+    one.insert(one.end(), {"--threads", "1"});
+    many.insert(many.end(), {"--threads", "8"});
+    const Result whole = Zav(one, file, 0);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    EXPECT_GT(whole.out.size(), t.size() / 4) << args[2];
+    const Result parts = Zav(many, file, size_t{5} << 19);
+    EXPECT_EQ(parts.status, 0) << parts.err;
+    EXPECT_TRUE(parts.out == whole.out) << args[2];
+    EXPECT_EQ(parts.err, whole.err) << args[2];
+  }
+}
+
 // The sum adds the cells in reading order across blocks: values whose sum
 // rounds differently when blocks are summed apart and then added.
 TEST_F(ZavBlocksTest, SumRoundsAsOnePass) {

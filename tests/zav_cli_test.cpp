@@ -320,7 +320,11 @@ TEST_F(ZavCliTest, OutputDoesNotDependOnTheThreads) {
       {"stats", "--per-column", "big.tsv"},
       {"search", "--part", "NAME1", "big.tsv"},
       {"search", "--by-column", "--case", "name7", "big.tsv"},
-      {"sql", "--where", "1>500", "--select", "3,2,3", "big.tsv"}};
+      {"sql", "--where", "1>500", "--select", "3,2,3", "big.tsv"},
+      // Many headings by few titles and few by many: the values of a cell
+      // come from every part.
+      {"crosstab", "--row", "1", "--title", "2", "--value", "3", "big.tsv"},
+      {"crosstab", "--row", "2", "--title", "1", "--value", "3", "--header", "big.tsv"}};
   for (const std::vector<std::string> &command : commands) {
     std::vector<std::string> one = command;
     one.insert(one.begin() + 1, {"--threads", "1"});

@@ -38,6 +38,7 @@ class BlockArray {
   const T &operator[](int64_t i) const { return data_[i]; }
   int64_t size() const { return n_; }
   T *data() { return data_; }
+  const T *data() const { return data_; }
 
  private:
   bool Grow(int64_t cap) {

@@ -83,6 +83,27 @@ class FieldEndScanner {
   uint64_t seps_[kWords], eols_[kWords];
 };
 
+// Calls on_end(pos, eol) for every field end in p[begin, end), in text
+// order, as FieldEndScanner sees them (eol: a line end, pos being its CR),
+// until on_end returns false; returns false then. The bounds are those of
+// FieldEndScanner.
+template <class OnEnd>
+inline bool WalkFieldEnds(const unsigned char *p, size_t begin, size_t end, unsigned char sep,
+                          OnEnd &&on_end) {
+  FieldEndScanner scan(p, begin, end, sep);
+  while (scan.Next()) {
+    for (size_t w = 0; w < scan.words(); ++w) {
+      const uint64_t eols = scan.eols(w);
+      const auto at = static_cast<int32_t>(scan.base() + 64 * w);
+      for (uint64_t m = scan.seps(w) | eols; m != 0; m &= m - 1) {
+        const int bit = LowestBit(m);
+        if (!on_end(at + bit, ((eols >> bit) & 1) != 0)) return false;
+      }
+    }
+  }
+  return true;
+}
+
 // Calls on_sep(pos) for every separator and on_eol(pos) for every line end
 // (pos of the CR) in [0, end), in text order, as FieldEndScanner sees them.
 // `end` must lie just after a line end (RowsLength), or at the text's zero.
@@ -90,20 +111,13 @@ template <class OnSep, class OnEol>
 inline void ScanFields(const unsigned char *p, int32_t end, unsigned char sep,
                        OnSep &&on_sep, OnEol &&on_eol) {
   if (end <= 0) return;
-  FieldEndScanner scan(p, 0, static_cast<size_t>(end), sep);
-  while (scan.Next()) {
-    for (size_t w = 0; w < scan.words(); ++w) {
-      const uint64_t eols = scan.eols(w);
-      const auto at = static_cast<int32_t>(scan.base() + 64 * w);
-      for (uint64_t m = scan.seps(w) | eols; m != 0; m &= m - 1) {
-        const int bit = LowestBit(m);
-        if ((eols >> bit) & 1)
-          on_eol(at + bit);
-        else
-          on_sep(at + bit);
-      }
-    }
-  }
+  WalkFieldEnds(p, 0, static_cast<size_t>(end), sep, [&](int32_t pos, bool eol) {
+    if (eol)
+      on_eol(pos);
+    else
+      on_sep(pos);
+    return true;
+  });
 }
 
 // The line ends in p[begin, end) (p[end] readable), and in *last the

@@ -55,6 +55,18 @@ size_t PartsFor(size_t bytes) {
   return by_size < threads ? by_size : threads;
 }
 
+void CopyInParts(char *dst, const char *src, size_t bytes) {
+  const size_t parts = PartsFor(bytes);
+  if (parts <= 1) {
+    std::memcpy(dst, src, bytes);
+    return;
+  }
+  RunParts(parts, [&](size_t i) {
+    const size_t a = bytes * i / parts, b = bytes * (i + 1) / parts;
+    std::memcpy(dst + a, src + a, b - a);
+  });
+}
+
 std::vector<RowPart> CutRows(const unsigned char *p, size_t begin, size_t end, size_t parts) {
   std::vector<RowPart> out;
   if (parts < 1) parts = 1;

@@ -72,6 +72,11 @@ uint64_t WorkersAsked();
 // a short text stays on the calling thread.
 size_t PartsFor(size_t bytes);
 
+// memcpy(dst, src, bytes), the ranges not overlapping, in parts side by
+// side when the call may use threads: a large copy costs as much as a scan,
+// and its fresh pages are made present by the threads that write them.
+void CopyInParts(char *dst, const char *src, size_t bytes);
+
 }  // namespace zav
 
 #endif  // ZAV_CORE_THREADS_H

@@ -17,61 +17,45 @@
 // and an explicit title line is read field by field, as the scanners read
 // them, so a list entry that holds the separator spans several fields.
 //
-// Method. One pass over the records finds headings and titles through hash
-// maps, gives each body field that receives values a cell number, and keeps
-// each accepted value as (cell, text) while counting the cell's values and
+// Method. One pass over the records (tally.h; in parts side by side when
+// the call may use threads) finds headings and titles through hash maps,
+// gives each body field that receives values a cell number, and keeps each
+// accepted value as (cell, text) while counting the cell's values and
 // bytes. The body is then laid out once, leaving each cell's room, and a
 // second pass over the kept values, in record order, fills every cell from
 // its end towards its start, so that the newest value comes first. Both
 // passes read the block front to back; the body goes into a work block of
 // its exact length and is then copied over the block. Work is linear in the
-// input and the output.
+// input and the output. With threads, the body's lines are laid out in
+// parts side by side and each part of the records writes its own values.
 #include "crosstab.h"
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "block.h"
 #include "blockarray.h"
+#include "cellwalk.h"
 #include "datablock.h"
 #include "frame.h"
 #include "handoff.h"
-#include "scan.h"
+#include "tally.h"
+#include "threads.h"
 
 namespace zav {
 
 namespace {
 
-struct Span {
-  int32_t off;
-  int32_t len;
-};
+using crosstab::Cell;
+using crosstab::Cut;
+using crosstab::HeadingList;
+using crosstab::OutOfMemory;
+using crosstab::Push;
+using crosstab::Span;
+using crosstab::TitleList;
 
-// A value kept for its cell.
-struct Value {
-  int32_t cell;
-  int32_t off;
-  int32_t len;
-};
-
-// A body field that receives values: (line << 32 | field), how many values
-// and bytes, and where the next one goes (filled backwards).
-struct Cell {
-  uint64_t key;
-  int32_t count;
-  int32_t remaining;
-  int64_t bytes;
-  int64_t cursor;
-};
-
-inline int32_t Cut(int32_t len) { return len > kCrossTabCut ? kCrossTabCut : len; }
-
-class OutOfMemory {};
-
-template <class T>
-void Push(BlockArray<T> &a, const T &v) {
-  if (!a.Push(v)) throw OutOfMemory{};
-}
 void Insert(TextMap &m, const char *p, int32_t len, int32_t id) {
   if (!m.Insert(p, len, id)) throw OutOfMemory{};
 }
@@ -82,21 +66,6 @@ GlobalBlock AllocText(int64_t bytes) {
   b.Lock();
   return b;
 }
-
-// The heading list: the text of each line, and the first line for each cut
-// key.
-struct HeadingList {
-  const char *base = nullptr;
-  BlockArray<Span> lines;
-  TextMap keys;
-};
-
-// The titles: the first field number for each cut title, and the field count.
-struct TitleList {
-  BlockArray<Span> titles;  // taken from the data, in order of first occurrence
-  TextMap fields;
-  int64_t total_col = 0;
-};
 
 // Explicit headings: the ";" list with a line end for each ";" and one at the
 // end. Lines end at each CR LF; a line is matched by its first field.
@@ -185,30 +154,15 @@ GlobalBlock BuildTitleLine(const char *lpData, TitleList &list) {
   return block;
 }
 
-// A text found in the data joins its list unless a listed text, cut, equals
-// it whole; returns the number of the first entry whose cut equals its cut.
-int32_t Enter(const char *lpData, Span s, BlockArray<Span> &entries, TextMap &map) {
-  const char *p = lpData + s.off;
-  const int32_t cut = Cut(s.len);
-  int32_t found = map.Find(p, cut);
-  if (found >= 0 && s.len <= kCrossTabCut) return found;
-  const int32_t id = static_cast<int32_t>(entries.size());
-  Push(entries, s);
-  if (found < 0) {
-    Insert(map, p, cut, id);
-    found = id;
-  }
-  return found;
-}
-
-// Lays the body out: headings, separators, and the room of every cell.
-// Returns its length; with `out`, writes all but the values and points each
-// cell's cursor at the end of its room.
+// Lays body lines [first_line, end_line) out from offset `o` on:
+// headings, separators, and the room of every cell, `next` being the first
+// of their cells in `order`. Returns the offset after them; with `out`,
+// writes all but the values and points each cell's cursor at the end of its
+// room.
 int64_t Layout(const HeadingList &headings, int64_t total_col, BlockArray<Cell> &cells,
-               const BlockArray<int32_t> &order, char *out) {
+               const BlockArray<int32_t> &order, int64_t first_line, int64_t end_line,
+               int64_t next, int64_t o, char *out) {
   const char sep = TAB[0];
-  int64_t o = 0;
-  int64_t next = 0;  // in `order`: the next cell in body order
   auto field = [&](int64_t line, int64_t f, const char *part, int32_t part_len) {
     const uint64_t key = static_cast<uint64_t>(line) << 32 | static_cast<uint64_t>(f);
     if (next < order.size() && cells[order[next]].key == key) {
@@ -228,7 +182,7 @@ int64_t Layout(const HeadingList &headings, int64_t total_col, BlockArray<Cell> 
     if (out != nullptr) out[o] = c;
     ++o;
   };
-  for (int64_t line = 0; line < headings.lines.size(); ++line) {
+  for (int64_t line = first_line; line < end_line; ++line) {
     const Span text = headings.lines[line];
     const char *l = headings.base + text.off;
     // Fields 1 .. m come from the line's own text, then TotalCol empty ones.
@@ -252,78 +206,90 @@ int64_t Layout(const HeadingList &headings, int64_t total_col, BlockArray<Cell> 
   return o;
 }
 
-GlobalBlock CrossTabProc(char *lpData, int32_t size, int16_t row, const char *lpRow,
-                     int16_t col, const char *lpCol, int16_t ValCol, size_t title_room) {
-  const unsigned char sep = Separator();
-  const int32_t end = RowsLength(lpData, static_cast<int32_t>(std::strlen(lpData)));
-  const int64_t nb_col = end > 0 ? FilterGetDataNbCol(lpData) : 0;
-  const int64_t nb_row = CountLineEnds(lpData, end);
-
-  const bool rows_given = lpRow != nullptr && lpRow[0] != 0;
-  const bool titles_given = lpCol != nullptr && lpCol[0] != 0;
-  HeadingList headings;
-  TitleList titles;
-  GlobalBlock row_list, title_line;
-  if (rows_given) row_list = BuildRowList(lpRow, headings);
-  else headings.base = lpData;
-  if (titles_given) title_line = BuildTitleList(lpCol, titles);
-
-  // One pass over the records: field k of the block is cell (k / NbCol + 1,
-  // k % NbCol + 1), as the cell index addresses it.
-  BlockArray<Value> values;
-  BlockArray<Cell> body_cells;
-  KeyMap cell_ids;
-  if (!values.Reserve(nb_row)) throw OutOfMemory{};  // at most one per record
-  Span cells[3] = {};
-  const int64_t want[3] = {row, col, ValCol};
-  auto record = [&] {
-    const Span h = cells[0], t = cells[1], v = cells[2];
-    cells[0] = cells[1] = cells[2] = Span{};
-    int32_t line = -1, field = -1;
-    if (h.len > 0)
-      line = rows_given ? headings.keys.Find(lpData + h.off, Cut(h.len))
-                        : Enter(lpData, h, headings.lines, headings.keys);
-    if (t.len > 0) {
-      field = titles_given ? titles.fields.Find(lpData + t.off, Cut(t.len))
-                           : Enter(lpData, t, titles.titles, titles.fields) + 2;
+// The body laid out in parts of consecutive lines side by side: Measure
+// finds each part's length (the body's is their sum), Write puts each part
+// at the sum of the lengths before it.
+class BodyLayout {
+ public:
+  BodyLayout(const HeadingList &headings, int64_t total_col, BlockArray<Cell> &cells,
+             const BlockArray<int32_t> &order, size_t parts)
+      : headings_(headings), total_col_(total_col), cells_(cells), order_(order) {
+    const int64_t lines = headings.lines.size();
+    if (static_cast<int64_t>(parts) > lines) parts = lines < 1 ? 1 : static_cast<size_t>(lines);
+    try {
+      line_.resize(parts + 1);
+      next_.resize(parts);
+      at_.assign(parts + 1, 0);
+    } catch (const std::bad_alloc &) {
+      throw OutOfMemory{};
     }
-    if (line < 0 || field < 0 || v.len == 0) return;
-    const uint64_t key = static_cast<uint64_t>(line) << 32 | static_cast<uint64_t>(field);
-    const int32_t id = cell_ids.Id(key);
-    if (id < 0) throw OutOfMemory{};
-    if (id == body_cells.size()) Push(body_cells, Cell{key, 0, 0, 0, 0});
-    Cell &c = body_cells[id];
-    ++c.count;
-    c.bytes += Cut(v.len);
-    Push(values, Value{id, v.off, Cut(v.len)});
-  };
-  int64_t r = 0, c = 0;
-  int32_t start = 0;
-  auto cell = [&](int32_t pos) {
-    if (r < nb_row) {
-      for (int i = 0; i < 3; ++i)
-        if (want[i] == c + 1) cells[i] = Span{start, pos - start};
-    }
-    if (++c == nb_col) {
-      c = 0;
-      if (r < nb_row) record();
-      ++r;
-    }
-  };
-  if (nb_col > 0) {
-    ScanFields(
-        reinterpret_cast<const unsigned char *>(lpData), end, sep,
-        [&](int32_t pos) {
-          cell(pos);
-          start = pos + 1;
-        },
-        [&](int32_t pos) {
-          cell(pos);
-          start = pos + 2;
-        });
-    if (c > 0 && r < nb_row) record();  // a last row that the fields end in
+    for (size_t i = 0; i <= parts; ++i)
+      line_[i] = lines * static_cast<int64_t>(i) / static_cast<int64_t>(parts);
+    // The cells are in order of their keys, line first.
+    for (size_t i = 0; i < parts; ++i)
+      next_[i] = std::lower_bound(order.data(), order.data() + order.size(),
+                                  static_cast<uint64_t>(line_[i]) << 32,
+                                  [&](int32_t c, uint64_t key) { return cells[c].key < key; }) -
+                 order.data();
   }
-  if (!titles_given) title_line = BuildTitleLine(lpData, titles);
+  int64_t Measure() {
+    RunParts(next_.size(), [&](size_t i) { at_[i + 1] = Lay(i, 0, nullptr); });
+    for (size_t i = 0; i < next_.size(); ++i) at_[i + 1] += at_[i];
+    return at_.back();
+  }
+  void Write(char *out) {
+    RunParts(next_.size(), [&](size_t i) { Lay(i, at_[i], out); });
+  }
+
+ private:
+  int64_t Lay(size_t i, int64_t o, char *out) {
+    return Layout(headings_, total_col_, cells_, order_, line_[i], line_[i + 1], next_[i], o,
+                  out) -
+           o;
+  }
+  const HeadingList &headings_;
+  int64_t total_col_;
+  BlockArray<Cell> &cells_;
+  const BlockArray<int32_t> &order_;
+  std::vector<int64_t> line_, next_, at_;
+};
+
+// `text_length`: the text's, its end repaired.
+GlobalBlock CrossTabProc(char *lpData, int32_t size, int32_t text_length, int16_t row,
+                         const char *lpRow, int16_t col, const char *lpCol, int16_t ValCol,
+                         size_t title_room) {
+  crosstab::Records in;
+  in.data = lpData;
+  in.sep = Separator();
+  in.end = RowsLength(lpData, text_length);
+  // The parts need a separator that is no part of a line end.
+  const size_t parts =
+      in.sep == '\r' || in.sep == '\n' ? 1 : PartsFor(static_cast<size_t>(in.end));
+  in.nb_col = in.end > 0 ? FilterGetDataNbCol(lpData) : 0;
+  in.nb_row = parts > 1 ? ShapeOf(lpData, in.end).rows : CountLineEnds(lpData, in.end);
+  in.want[0] = row, in.want[1] = col, in.want[2] = ValCol;
+
+  HeadingList given_rows;
+  TitleList given_titles;
+  GlobalBlock row_list, title_line;
+  if (lpRow != nullptr && lpRow[0] != 0) {
+    row_list = BuildRowList(lpRow, given_rows);
+    in.rows = &given_rows;
+  }
+  if (lpCol != nullptr && lpCol[0] != 0) {
+    title_line = BuildTitleList(lpCol, given_titles);
+    in.titles = &given_titles;
+  }
+  crosstab::Tally whole;
+  std::vector<crosstab::Tally> tallies;
+  std::vector<BlockArray<int32_t>> cell_of;
+  BlockArray<int32_t> order;  // the cells in body order
+  crosstab::TallyRecords(in, parts, whole, tallies, cell_of, order);
+  HeadingList &headings = in.rows != nullptr ? given_rows : whole.headings;
+  if (in.rows == nullptr) headings.base = lpData;
+  TitleList &titles = in.titles != nullptr ? given_titles : whole.titles;
+  if (in.titles == nullptr) title_line = BuildTitleLine(lpData, titles);
+  BlockArray<Cell> &body_cells = whole.cells;
 
   // The body without values must fit before anything more is built.
   int64_t base = 0;
@@ -333,12 +299,9 @@ GlobalBlock CrossTabProc(char *lpData, int32_t size, int16_t row, const char *lp
     NoFitMsg();
     return GlobalBlock();
   }
-  BlockArray<int32_t> order;
-  if (!order.Resize(body_cells.size())) throw OutOfMemory{};
-  for (int64_t i = 0; i < body_cells.size(); ++i) order[i] = static_cast<int32_t>(i);
-  std::sort(order.data(), order.data() + order.size(),
-            [&](int32_t a, int32_t b) { return body_cells[a].key < body_cells[b].key; });
-  const int64_t length = Layout(headings, titles.total_col, body_cells, order, nullptr);
+  BodyLayout layout(headings, titles.total_col, body_cells, order,
+                    PartsFor(static_cast<size_t>(base)));
+  const int64_t length = layout.Measure();
   if (length + 1 > size) {
     NoFitMsg();
     return GlobalBlock();
@@ -346,15 +309,9 @@ GlobalBlock CrossTabProc(char *lpData, int32_t size, int16_t row, const char *lp
   if (std::strlen(title_line.data()) >= title_room) return title_line;
   GlobalBlock body = AllocText(length + 1);
   char *out = body.data();
-  Layout(headings, titles.total_col, body_cells, order, out);
-  for (int64_t k = 0; k < values.size(); ++k) {
-    const Value &v = values[k];
-    Cell &c = body_cells[v.cell];
-    c.cursor -= v.len;
-    std::memcpy(out + c.cursor, lpData + v.off, static_cast<size_t>(v.len));
-    if (--c.remaining > 0) out[--c.cursor] = ',';
-  }
-  MemCopy(lpData, body.data(), static_cast<int32_t>(length));
+  layout.Write(out);
+  crosstab::FillValues(lpData, whole, tallies, cell_of, out);
+  CopyInParts(lpData, body.data(), static_cast<size_t>(length));
   lpData[length] = 0;
   return title_line;
 }
@@ -363,15 +320,19 @@ GlobalBlock CrossTabProc(char *lpData, int32_t size, int16_t row, const char *lp
 
 GlobalBlock CrossTab(char *lpData, int32_t size, int16_t row, const char *lpRow,
                      int16_t title, const char *lpTitle, int16_t ValCol, const char *lpSep,
-                     size_t title_room) {
-  if (!ValidBlock(lpData, size)) return GlobalBlock();
+                     size_t title_room, int32_t length) {
+  if (length < 0) {
+    if (!ValidBlock(lpData, size)) return GlobalBlock();
+    length = static_cast<int32_t>(std::strlen(lpData));
+  }
   FilterInit(lpSep);
-  if (!CheckEndOfFile(lpData, size)) {
+  length = RepairEnd(lpData, size, length);
+  if (length < 0) {
     NoFitMsg();
     return GlobalBlock();
   }
   try {
-    return CrossTabProc(lpData, size, row, lpRow, title, lpTitle, ValCol, title_room);
+    return CrossTabProc(lpData, size, length, row, lpRow, title, lpTitle, ValCol, title_room);
   } catch (const OutOfMemory &) {
     ErrMsg();
     return GlobalBlock();

@@ -22,10 +22,12 @@ inline constexpr int32_t kCrossTabCut = 400;
 // becoming a result handle (empty on failure). A title line of
 // `title_room` bytes or more (its zero included, it would not fit) is
 // returned with the body left unwritten, so the caller keeps the block as
-// the end repair left it without a copy of its own.
+// the end repair left it without a copy of its own. A caller that has
+// checked the block and knows its text's length passes it as `length`, so
+// that no pass over the text looks for its end (-1: not known).
 GlobalBlock CrossTab(char *lpData, int32_t size, int16_t row, const char *lpRow,
                      int16_t title, const char *lpTitle, int16_t ValCol, const char *lpSep,
-                     size_t title_room = SIZE_MAX);
+                     size_t title_room = SIZE_MAX, int32_t length = -1);
 
 HGLOBAL ZavCrossTab_C(char *lpData, int32_t size, int16_t row, const char *lpRow,
                       int16_t title, const char *lpTitle, int16_t ValCol,

@@ -1,6 +1,7 @@
 // Cross-tab and result hand-off exports: the cross-tab is an adapter over
 // zav_crosstab whose title line becomes a result handle.
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -21,13 +22,16 @@ ZAVAPI uint16_t ZAVCROSSTAB_C(char *lpData, int32_t size, int16_t row,
     if (!zav::ValidBlock(lpData, size)) return 0;
     // The title line holds each title once: it is shorter than the table
     // or the list of titles, with a separator and CR LF.
+    // Its buffer is left uninitialised: only the bytes of the line are
+    // touched.
     const size_t length = std::strlen(lpData);
     const std::string original(lpData, length);
-    std::string line(length + (lpTitle != nullptr ? std::strlen(lpTitle) : 0) + 8, '\0');
+    const size_t line_room = length + (lpTitle != nullptr ? std::strlen(lpTitle) : 0) + 8;
+    const std::unique_ptr<char[]> line(new char[line_room]);
     size_t line_length = 0;
     const zav_options options = zav::LegacyOptions(lpSep);
     if (zav_crosstab(lpData, length, static_cast<size_t>(size), row, lpRow, title, lpTitle,
-                     ValCol, &options, line.data(), line.size(), &line_length,
+                     ValCol, &options, line.get(), line_room, &line_length,
                      nullptr) != ZAV_OK)
       return 0;
     // The title line becomes a result handle; without one, the call did not
@@ -38,7 +42,7 @@ ZAVAPI uint16_t ZAVCROSSTAB_C(char *lpData, int32_t size, int16_t row,
       zav::ErrMsg();
       return 0;
     }
-    std::memcpy(handle.Lock(), line.data(), line_length);
+    std::memcpy(handle.Lock(), line.get(), line_length);
     std::lock_guard<std::mutex> handles(zav::HandleMutex());
     return zav::IssueResultHandle(handle.Release());
   });

@@ -36,12 +36,17 @@ zav_status zav_crosstab(char *table, size_t length, size_t capacity, int32_t hea
   // Only the first run may stop short of the body; the runs on copies that
   // find the capacity a body needs must write it.
   size_t title_room = title_capacity;
+  // The first run knows the text's length (the frame has checked the
+  // table); the runs on copies take the text as the first one left it.
+  int32_t known_length =
+      length < static_cast<size_t>(INT32_MAX) ? static_cast<int32_t>(length) : -1;
   const zav_status status =
       zav::ModernCall(table, length, capacity, options, result, [&](char *buffer, int32_t size) {
         zav::GlobalBlock block = zav::CrossTab(buffer, size, column(heading_col), headings,
                                                column(title_col), titles, column(value_col),
-                                               sep.text, title_room);
+                                               sep.text, title_room, known_length);
         title_room = SIZE_MAX;
+        known_length = -1;
         if (block) line = block.Lock();
       });
   if (status != ZAV_OK) return status;

@@ -1,6 +1,6 @@
-// Copies of large runs of text, shared by the call's threads: the copy of a
-// whole block costs as much as a scan, and its fresh pages are made present
-// by the threads that write them.
+// Gathers of rows, shared by the call's threads: the copy of a whole block
+// costs as much as a scan, and its fresh pages are made present by the
+// threads that write them (CopyInParts, threads.h, copies one run so).
 #ifndef ZAV_QUERY_PARTCOPY_H
 #define ZAV_QUERY_PARTCOPY_H
 
@@ -13,19 +13,6 @@
 #include "threads.h"
 
 namespace zav {
-
-// memcpy(dst, src, bytes), the ranges not overlapping.
-inline void CopyInParts(char *dst, const char *src, size_t bytes) {
-  const size_t parts = PartsFor(bytes);
-  if (parts <= 1) {
-    std::memcpy(dst, src, bytes);
-    return;
-  }
-  RunParts(parts, [&](size_t i) {
-    const size_t a = bytes * i / parts, b = bytes * (i + 1) / parts;
-    std::memcpy(dst + a, src + a, b - a);
-  });
-}
 
 // Writes the extents `rows` ((offset, length) in src) one after the other
 // at dst; returns the bytes written.

@@ -16,7 +16,7 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: zav crosstab --row C --title C --value C [--rows \"a;b\"] [--header]\n"
-    "                    [--titles \"x;y\"] [-t SEP] [FILE]\n"
+    "                    [--titles \"x;y\"] [-t SEP] [--threads N] [FILE]\n"
     "\n"
     "Prints a cross table of the rows of FILE: the distinct texts of column\n"
     "--row become its rows, those of column --title its columns, and each\n"
@@ -32,7 +32,9 @@ constexpr char kUsage[] =
     "  --rows \"a;b\"     only these headings, in this order\n"
     "  --titles \"x;y\"   only these titles, in this order\n"
     "  --header         the first row is a header: it is left out\n"
-    "  -t SEP           field separator: one character, \\t or tab (default TAB)\n";
+    "  -t SEP           field separator: one character, \\t or tab (default TAB)\n"
+    "  --threads N      threads to share the work (default: every core); the\n"
+    "                   output is the same for any N\n";
 
 int16_t Column(Args &args, const char *name) {
   const auto text = args.Option(name);
@@ -85,8 +87,8 @@ class Entries {
 // newest first, are a later block's before an earlier one's.
 void CrossTabInBlocks(const std::string &file, int16_t row, const std::string &rows,
                       int16_t title, const std::string &titles, int16_t value, bool header,
-                      const std::string &sep_text) {
-  const zav_options o = OptionsFor(sep_text);
+                      const std::string &sep_text, int32_t threads) {
+  const zav_options o = OptionsFor(sep_text, threads);
   const char sep = o.separator;
   BlockReader reader(file);
   CellBlocks blocks(reader, sep);
@@ -207,17 +209,18 @@ int CrossTab(Args &args) {
   const std::string titles = args.Option("--titles").value_or("");
   const bool header = args.Flag("--header");
   const std::string sep = args.Separator();
+  const int32_t threads = args.Threads();
   const std::vector<std::string> files = args.Positionals();
   if (files.size() > 1) throw UsageError{"more than one FILE"};
   const std::string file = files.empty() ? "" : files[0];
   if (ReadsInBlocks(file)) {
-    CrossTabInBlocks(file, row, rows, title, titles, value, header, sep);
+    CrossTabInBlocks(file, row, rows, title, titles, value, header, sep, threads);
     return 0;
   }
   Table table = ReadTable(file, Access::kRead);
   WarnIfRagged(table.text, SeparatorByte(sep));
   TakeHeader(table.text, header);
-  const zav_options o = OptionsFor(sep);
+  const zav_options o = OptionsFor(sep, threads);
   // The title line is at most as long as the table. Its buffer is left
   // uninitialised, so that only the bytes written take memory; the body
   // gets a little room, and more when the library asks for it.
