@@ -35,6 +35,7 @@
 #include <thread>
 #include <vector>
 
+#include "shellsort_narrow.h"
 #include "threads.h"
 
 namespace zav {
@@ -415,6 +416,7 @@ size_t SortParts(int32_t n) { return PartsFor(static_cast<size_t>(n < 0 ? 0 : n)
 void ShellSortWords(uint64_t *a, int32_t n, bool strict, size_t parts) {
   if (n < 2) return;
   if (parts <= 1) {
+    if (strict && ShellSortNarrow(a, n)) return;
     SortAlone(a, n, strict);
     return;
   }
