@@ -20,6 +20,7 @@
 // in the order they had. The block is rewritten once, at the end.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -43,13 +44,35 @@ struct TextKey {
   int32_t rec;
 };
 
-// The record numbers (from 0) of sorted sort words.
-std::vector<int32_t> RecordsOf(const std::vector<uint64_t> &packed) {
-  std::vector<int32_t> order(packed.size());
-  for (size_t k = 0; k < packed.size(); ++k)
-    order[k] = static_cast<int32_t>(packed[k] & 0xffffffffu);
+// A row's extent in the text: its offset and its bytes with CR LF.
+struct Extent {
+  int32_t offset;
+  int32_t length;
+};
+
+// The record numbers (from 0) of the n sorted sort words.
+std::vector<int32_t> RecordsOf(const uint64_t *packed, int32_t n) {
+  std::vector<int32_t> order(static_cast<size_t>(n));
+  for (size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int32_t>(packed[k] & 0xffffffffu);
   return order;
 }
+
+// The rows in their new order: the rows of the sorted records, then the
+// rows without the key field (RowList's form, for GatherRows).
+struct SortedRows {
+  const int32_t *order;
+  size_t sorted;
+  const Extent *extent;  // by record
+  const std::pair<int32_t, int32_t> *rest;
+  std::pair<int32_t, int32_t> Row(size_t r) const {
+    if (r >= sorted) return rest[r - sorted];
+    const Extent &e = extent[order[r]];
+    return {e.offset, e.length};
+  }
+  void Ahead(size_t r) const {
+    if (r < sorted) PrefetchRead(extent + order[r]);
+  }
+};
 
 uint64_t Prefix(const unsigned char *p, int32_t len) {
   uint64_t v = 0;
@@ -144,19 +167,23 @@ class DistinctTexts {
   size_t mask_ = 63;
 };
 
-// The record numbers (from 0) in sorted order.
+// The record numbers (from 0) in sorted order; extent[k] receives the
+// extent of record k's row.
 std::vector<int32_t> SortRecords(const char *lpData, const IndexView &lpIndex, int32_t n,
-                                 bool ascending, int16_t datatype) {
+                                 bool ascending, int16_t datatype, Extent *extent) {
+  // Record k's key text, cut, and the extent of its row noted on the way.
   auto key_text = [&](int32_t k, int32_t cut, int32_t *len) {
     const cell_info *r = GetOneSortLineSize(lpIndex, k + 1);
+    extent[k] = {r->LineOffset, r->LineSize};
     *len = r->size < cut ? r->size : cut;
     return lpData + r->offset;
   };
+  // Left uninitialised: every word is written before it is read.
+  const std::unique_ptr<uint64_t[]> packed(new uint64_t[static_cast<size_t>(n)]);
   if (datatype == 2 || datatype == 3) {
     // Numeric keys become their rank among the distinct nonzero values (0
     // for a key of value 0, which keeps the rule above), packed with the
     // record number into one sort word.
-    std::vector<uint64_t> packed(static_cast<size_t>(n));
     std::vector<uint64_t> order_bits;  // nonzero values as ordered bits
     std::vector<uint32_t> holders;     // and their records
     order_bits.reserve(static_cast<size_t>(n));
@@ -189,12 +216,16 @@ std::vector<int32_t> SortRecords(const char *lpData, const IndexView &lpIndex, i
       const uint64_t r = ascending ? rank : distinct + 1 - rank;
       packed[holders[i]] |= r << 32;
     }
-    ShellSortWords(packed.data(), n, m == static_cast<size_t>(n), SortParts(n));
-    return RecordsOf(packed);
+    ShellSortWords(packed.get(), n, m == static_cast<size_t>(n), SortParts(n));
+    return RecordsOf(packed.get(), n);
   }
   if (datatype != 1) {  // any other type compares every key equal
     std::vector<int32_t> order(static_cast<size_t>(n));
-    for (int32_t k = 0; k < n; ++k) order[static_cast<size_t>(k)] = k;
+    for (int32_t k = 0; k < n; ++k) {
+      const cell_info *r = GetOneSortLineSize(lpIndex, k + 1);
+      extent[k] = {r->LineOffset, r->LineSize};
+      order[static_cast<size_t>(k)] = k;
+    }
     return order;
   }
   // Text keys become their rank among the distinct keys (equal texts, equal
@@ -207,7 +238,6 @@ std::vector<int32_t> SortRecords(const char *lpData, const IndexView &lpIndex, i
     const auto *p = reinterpret_cast<const unsigned char *>(key_text(k, kCellCut, &len));
     return TextKey{Prefix(p, len), p, len, k};
   };
-  std::vector<uint64_t> packed(static_cast<size_t>(n));
   {
     const size_t parts = SortParts(n);
     const auto first = [&](size_t i) { return static_cast<int32_t>(static_cast<int64_t>(n) * static_cast<int64_t>(i) / static_cast<int64_t>(parts)); };
@@ -247,8 +277,8 @@ std::vector<int32_t> SortRecords(const char *lpData, const IndexView &lpIndex, i
       }
     });
   }
-  ShellSortWords(packed.data(), n, true, SortParts(n));
-  return RecordsOf(packed);
+  ShellSortWords(packed.get(), n, true, SortParts(n));
+  return RecordsOf(packed.get(), n);
 }
 
 }  // namespace
@@ -278,11 +308,13 @@ int FilterStringCmp(const char *str1, const char *str2, int16_t aced, int16_t da
   }
 }
 
-void FilterCopySortData(char *lpData, int32_t size,
-                        const std::vector<std::pair<int32_t, int32_t>> &rows,
-                        const char *original) {
+namespace {
+
+// FilterCopySortData for the `count` rows of `rows` (see GatherRows).
+template <class Rows>
+void CopyRows(char *lpData, int32_t size, const Rows &rows, size_t count, const char *original) {
   if (original != nullptr) {
-    const int64_t n = GatherInParts(lpData, original, rows, static_cast<size_t>(size));
+    const int64_t n = GatherInParts(lpData, original, rows, count, static_cast<size_t>(size));
     std::memset(lpData + n, 0, static_cast<size_t>(size - n));
     return;
   }
@@ -292,10 +324,18 @@ void FilterCopySortData(char *lpData, int32_t size,
     return;
   }
   char *out = work.Lock();
-  const int64_t n = GatherInParts(out, lpData, rows, static_cast<size_t>(size));
+  const int64_t n = GatherInParts(out, lpData, rows, count, static_cast<size_t>(size));
   // The rows, then zero bytes up to size (the work block's own zeros).
   CopyInParts(lpData, out, static_cast<size_t>(n));
   std::memset(lpData + n, 0, static_cast<size_t>(size - n));
+}
+
+}  // namespace
+
+void FilterCopySortData(char *lpData, int32_t size,
+                        const std::vector<std::pair<int32_t, int32_t>> &rows,
+                        const char *original) {
+  CopyRows(lpData, size, RowList{rows.data()}, rows.size(), original);
 }
 
 void OrderByProc(char *lpData, int32_t size, const IndexView &lpIndex, int32_t col,
@@ -313,24 +353,10 @@ void OrderByProc(char *lpData, int32_t size, const IndexView &lpIndex, int32_t c
   }
   try {
     const char *text = original != nullptr ? original : lpData;  // the same text
-    const std::vector<int32_t> order = SortRecords(text, lpIndex, n, aced == 1, datatype);
-    // The rows' extents in record order, read in one sweep of the index: the
-    // sorted order then picks each from 8 bytes that stay in cache rather
-    // than from a 32-byte record anywhere in the index.
-    std::vector<std::pair<int32_t, int32_t>> extent(order.size());
-    const size_t parts = SortParts(n);
-    RunParts(parts, [&](size_t i) {
-      for (size_t k = extent.size() * i / parts; k < extent.size() * (i + 1) / parts; ++k) {
-        const cell_info *r = GetOneSortLineSize(lpIndex, static_cast<int32_t>(k) + 1);
-        extent[k] = {r->LineOffset, r->LineSize};
-      }
-    });
-    std::vector<std::pair<int32_t, int32_t>> rows(order.size());
-    rows.reserve(static_cast<size_t>(nb_row));
-    RunParts(parts, [&](size_t i) {
-      for (size_t k = order.size() * i / parts; k < order.size() * (i + 1) / parts; ++k)
-        rows[k] = extent[static_cast<size_t>(order[k])];
-    });
+    const std::unique_ptr<Extent[]> extent(new Extent[static_cast<size_t>(n)]);
+    const std::vector<int32_t> order =
+        SortRecords(text, lpIndex, n, aced == 1, datatype, extent.get());
+    std::vector<std::pair<int32_t, int32_t>> rest;  // the rows without the key field
     if (n < nb_row) {
       std::vector<bool> has_key(static_cast<size_t>(nb_row) + 1);
       for (int32_t k = 0; k < n; ++k) {
@@ -343,10 +369,11 @@ void OrderByProc(char *lpData, int32_t size, const IndexView &lpIndex, int32_t c
                                                              : TextRowsLength(text);
       WalkRows(text, end, fields, [&](const RowFields &r) {
         if (++row <= nb_row && !has_key[static_cast<size_t>(row)])
-          rows.emplace_back(r.start(), r.eol() + 2 - r.start());
+          rest.emplace_back(r.start(), r.eol() + 2 - r.start());
       });
     }
-    FilterCopySortData(lpData, size, rows, original);
+    const SortedRows rows{order.data(), order.size(), extent.get(), rest.data()};
+    CopyRows(lpData, size, rows, order.size() + rest.size(), original);
   } catch (const std::bad_alloc &) {
     ErrMsg();
   }

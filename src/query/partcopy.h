@@ -27,47 +27,63 @@ inline void CopyInParts(char *dst, const char *src, size_t bytes) {
   });
 }
 
-// Writes the extents rows[0, count) ((offset, length) in src) one after
-// the other at dst; returns the bytes written. The rows come from anywhere
-// in src: the start of a row some rows ahead is fetched while this one is
+// A hint that the bytes at p will be read soon.
+inline void PrefetchRead(const void *p) {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(p);
+#else
+  (void)p;
+#endif
+}
+
+// The extent of each output row, (offset, length) in the source text, as a
+// list.
+struct RowList {
+  const std::pair<int32_t, int32_t> *rows;
+  std::pair<int32_t, int32_t> Row(size_t r) const { return rows[r]; }
+  void Ahead(size_t) const {}  // Row(r) reads nothing worth fetching early
+};
+
+// Writes the rows [begin, end) of `rows` (a source like RowList: Row(r)
+// gives row r's extent in src, Ahead(r) fetches what Row(r) will read) one
+// after the other at dst; returns the bytes written. The rows come from
+// anywhere in src: a row some rows ahead is fetched while this one is
 // copied, so that the misses overlap.
-inline int64_t GatherRows(char *dst, const char *src, const std::pair<int32_t, int32_t> *rows,
-                          size_t count) {
+template <class Rows>
+int64_t GatherRows(char *dst, const char *src, const Rows &rows, size_t begin, size_t end) {
   constexpr size_t kAhead = 16;
   int64_t n = 0;
-  for (size_t r = 0; r < count; ++r) {
-#if defined(__GNUC__) || defined(__clang__)
-    if (r + kAhead < count) {
-      const char *ahead = src + rows[r + kAhead].first;
-      __builtin_prefetch(ahead);
-      __builtin_prefetch(ahead + rows[r + kAhead].second - 1);
+  for (size_t r = begin; r < end; ++r) {
+    if (r + 2 * kAhead < end) rows.Ahead(r + 2 * kAhead);
+    if (r + kAhead < end) {
+      const std::pair<int32_t, int32_t> ahead = rows.Row(r + kAhead);
+      PrefetchRead(src + ahead.first);
+      PrefetchRead(src + ahead.first + ahead.second - 1);
     }
-#endif
-    std::memcpy(dst + n, src + rows[r].first, static_cast<size_t>(rows[r].second));
-    n += rows[r].second;
+    const std::pair<int32_t, int32_t> row = rows.Row(r);
+    std::memcpy(dst + n, src + row.first, static_cast<size_t>(row.second));
+    n += row.second;
   }
   return n;
 }
 
-// Writes the extents `rows` ((offset, length) in src) one after the other
-// at dst; returns the bytes written.
-inline int64_t GatherInParts(char *dst, const char *src,
-                             const std::vector<std::pair<int32_t, int32_t>> &rows,
-                             size_t text_bytes) {
-  const size_t parts = rows.size() < 2 ? 1 : PartsFor(text_bytes);
-  if (parts <= 1) return GatherRows(dst, src, rows.data(), rows.size());
+// Writes the `count` rows of `rows` (see GatherRows) one after the other at
+// dst, shared by the call's threads; returns the bytes written.
+template <class Rows>
+int64_t GatherInParts(char *dst, const char *src, const Rows &rows, size_t count,
+                      size_t text_bytes) {
+  const size_t parts = count < 2 ? 1 : PartsFor(text_bytes);
+  if (parts <= 1) return GatherRows(dst, src, rows, 0, count);
   // Each part's bytes first, then its rows at the sum of those before.
   std::vector<int64_t> at(parts + 1, 0);
-  const auto first = [&](size_t i) { return rows.size() * i / parts; };
+  const auto first = [&](size_t i) { return count * i / parts; };
   RunParts(parts, [&](size_t i) {
     int64_t n = 0;
-    for (size_t r = first(i); r < first(i + 1); ++r) n += rows[r].second;
+    for (size_t r = first(i); r < first(i + 1); ++r) n += rows.Row(r).second;
     at[i + 1] = n;
   });
   for (size_t i = 0; i < parts; ++i) at[i + 1] += at[i];
-  RunParts(parts, [&](size_t i) {
-    GatherRows(dst + at[i], src, rows.data() + first(i), first(i + 1) - first(i));
-  });
+  RunParts(parts, [&](size_t i) { GatherRows(dst + at[i], src, rows, first(i), first(i + 1)); });
   return at[parts];
 }
 
