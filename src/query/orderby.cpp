@@ -25,11 +25,13 @@
 #include <vector>
 
 #include "block.h"
+#include "datablock.h"
 #include "frame.h"
 #include "hash.h"
 #include "number.h"
 #include "partcopy.h"
 #include "rowwalk.h"
+#include "scan.h"
 #include "shellsort.h"
 #include "sqlfilter.h"
 
@@ -167,6 +169,19 @@ class DistinctTexts {
   size_t mask_ = 63;
 };
 
+// The rank of each distinct text key, from 1 in the requested direction.
+std::vector<uint32_t> KeyRanks(const std::vector<TextKey> &distinct, bool ascending) {
+  std::vector<uint32_t> by_key(distinct.size());
+  for (size_t d = 0; d < by_key.size(); ++d) by_key[d] = static_cast<uint32_t>(d);
+  std::sort(by_key.begin(), by_key.end(), [&](uint32_t x, uint32_t y) {
+    return CompareText(distinct[x], distinct[y]) < 0;
+  });
+  std::vector<uint32_t> rank(by_key.size());
+  for (size_t r = 0; r < by_key.size(); ++r)
+    rank[by_key[r]] = static_cast<uint32_t>(ascending ? r + 1 : by_key.size() - r);
+  return rank;
+}
+
 // The record numbers (from 0) in sorted order; extent[k] receives the
 // extent of record k's row.
 std::vector<int32_t> SortRecords(const char *lpData, const IndexView &lpIndex, int32_t n,
@@ -260,15 +275,7 @@ std::vector<int32_t> SortRecords(const char *lpData, const IndexView &lpIndex, i
       global[i].reserve(local[i].keys().size());
       for (const TextKey &t : local[i].keys()) global[i].push_back(all.Number(t));
     }
-    const std::vector<TextKey> &distinct = all.keys();
-    std::vector<uint32_t> by_key(distinct.size());
-    for (size_t d = 0; d < by_key.size(); ++d) by_key[d] = static_cast<uint32_t>(d);
-    std::sort(by_key.begin(), by_key.end(), [&](uint32_t x, uint32_t y) {
-      return CompareText(distinct[x], distinct[y]) < 0;
-    });
-    std::vector<uint32_t> rank(by_key.size());
-    for (size_t r = 0; r < by_key.size(); ++r)
-      rank[by_key[r]] = static_cast<uint32_t>(ascending ? r + 1 : by_key.size() - r);
+    const std::vector<uint32_t> rank = KeyRanks(all.keys(), ascending);
     RunParts(parts, [&](size_t i) {
       const std::vector<uint32_t> &to = global[i];
       for (int32_t k = first(i); k < first(i + 1); ++k) {
@@ -377,6 +384,66 @@ void OrderByProc(char *lpData, int32_t size, const IndexView &lpIndex, int32_t c
   } catch (const std::bad_alloc &) {
     ErrMsg();
   }
+}
+
+bool OrderSourceByText(char *lpData, int32_t size, const char *source, int32_t length,
+                       int32_t col, bool ascending) {
+  WaitCursor wait;
+  const auto *p = reinterpret_cast<const unsigned char *>(source);
+  const int32_t end = RowsLength(source, length);
+  try {
+    const auto rows = static_cast<size_t>(CountLineEnds(source, end));
+    // Left uninitialised: records [0, n) are written before they are read.
+    const std::unique_ptr<uint64_t[]> packed(new uint64_t[rows]);
+    const std::unique_ptr<Extent[]> extent(new Extent[rows]);
+    std::vector<std::pair<int32_t, int32_t>> rest;  // the rows without the key field
+    DistinctTexts keys;
+    int32_t n = 0, field = 0, start = 0, row_start = 0, key_start = 0, key_size = -1;
+    int32_t first_fields = -1;
+    ScanFields(
+        p, end, Separator(),
+        [&](int32_t pos) {
+          if (++field == col) {
+            key_start = start;
+            key_size = pos - start;
+          }
+          start = pos + 1;
+        },
+        [&](int32_t pos) {
+          if (++field == col) {
+            key_start = start;
+            key_size = pos - start;
+          }
+          if (first_fields < 0) first_fields = field;
+          const int32_t line = pos + 2 - row_start;
+          if (key_size >= 0) {
+            const int32_t len = key_size < kCellCut ? key_size : kCellCut;
+            const unsigned char *text = p + key_start;
+            const uint32_t number = keys.Number(TextKey{Prefix(text, len), text, len, n});
+            packed[static_cast<size_t>(n)] = static_cast<uint64_t>(number) << 32 | static_cast<uint32_t>(n);
+            extent[static_cast<size_t>(n)] = {row_start, line};
+            ++n;
+          } else {
+            rest.emplace_back(row_start, line);
+          }
+          field = 0;
+          key_size = -1;
+          start = row_start = pos + 2;
+        });
+    if (col > first_fields) return false;
+    const std::vector<uint32_t> rank = KeyRanks(keys.keys(), ascending);
+    for (int32_t k = 0; k < n; ++k) {
+      uint64_t &w = packed[static_cast<size_t>(k)];
+      w = static_cast<uint64_t>(rank[w >> 32]) << 32 | (w & 0xffffffffu);
+    }
+    ShellSortWords(packed.get(), n, true, 1);
+    const std::vector<int32_t> order = RecordsOf(packed.get(), n);
+    const SortedRows sorted{order.data(), order.size(), extent.get(), rest.data()};
+    CopyRows(lpData, size, sorted, order.size() + rest.size(), source);
+  } catch (const std::bad_alloc &) {
+    ErrMsg();
+  }
+  return true;
 }
 
 }  // namespace zav
