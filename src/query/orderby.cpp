@@ -86,6 +86,16 @@ uint64_t Prefix(const unsigned char *p, int32_t len) {
   return v;
 }
 
+// Prefix(p, len) where 8 bytes from p may be read: one load, the bytes
+// beyond the key cleared.
+uint64_t PrefixOfReadable(const unsigned char *p, int32_t len) {
+  unsigned char bytes[8];
+  std::memcpy(bytes, p, 8);
+  uint64_t v = 0;
+  for (int32_t i = 0; i < 8; ++i) v = (v << 8) | bytes[i];
+  return len >= 8 ? v : v & ~(~uint64_t{0} >> (8 * len));
+}
+
 // lstrcmp of the two keys (a key holds no zero byte, so the zero padding
 // of the prefix sorts a shorter text first, as the terminating zero would).
 inline int CompareText(const TextKey &a, const TextKey &b) {
@@ -317,11 +327,15 @@ int FilterStringCmp(const char *str1, const char *str2, int16_t aced, int16_t da
 
 namespace {
 
-// FilterCopySortData for the `count` rows of `rows` (see GatherRows).
+// FilterCopySortData for the `count` rows of `rows` (see GatherRows);
+// `length`, when known (not -1), is the bytes that `original` holds.
 template <class Rows>
-void CopyRows(char *lpData, int32_t size, const Rows &rows, size_t count, const char *original) {
+void CopyRows(char *lpData, int32_t size, const Rows &rows, size_t count, const char *original,
+              int32_t length) {
+  const auto room = static_cast<size_t>(size);
   if (original != nullptr) {
-    const int64_t n = GatherInParts(lpData, original, rows, count, static_cast<size_t>(size));
+    const size_t src_bytes = length > 0 ? static_cast<size_t>(length) : 0;
+    const int64_t n = GatherInParts(lpData, room, original, src_bytes, rows, count);
     std::memset(lpData + n, 0, static_cast<size_t>(size - n));
     return;
   }
@@ -331,7 +345,7 @@ void CopyRows(char *lpData, int32_t size, const Rows &rows, size_t count, const 
     return;
   }
   char *out = work.Lock();
-  const int64_t n = GatherInParts(out, lpData, rows, count, static_cast<size_t>(size));
+  const int64_t n = GatherInParts(out, room, lpData, room, rows, count);
   // The rows, then zero bytes up to size (the work block's own zeros).
   CopyInParts(lpData, out, static_cast<size_t>(n));
   std::memset(lpData + n, 0, static_cast<size_t>(size - n));
@@ -342,7 +356,7 @@ void CopyRows(char *lpData, int32_t size, const Rows &rows, size_t count, const 
 void FilterCopySortData(char *lpData, int32_t size,
                         const std::vector<std::pair<int32_t, int32_t>> &rows,
                         const char *original) {
-  CopyRows(lpData, size, RowList{rows.data()}, rows.size(), original);
+  CopyRows(lpData, size, RowList{rows.data()}, rows.size(), original, -1);
 }
 
 void OrderByProc(char *lpData, int32_t size, const IndexView &lpIndex, int32_t col,
@@ -380,7 +394,7 @@ void OrderByProc(char *lpData, int32_t size, const IndexView &lpIndex, int32_t c
       });
     }
     const SortedRows rows{order.data(), order.size(), extent.get(), rest.data()};
-    CopyRows(lpData, size, rows, order.size() + rest.size(), original);
+    CopyRows(lpData, size, rows, order.size() + rest.size(), original, length);
   } catch (const std::bad_alloc &) {
     ErrMsg();
   }
@@ -419,7 +433,9 @@ bool OrderSourceByText(char *lpData, int32_t size, const char *source, int32_t l
           if (key_size >= 0) {
             const int32_t len = key_size < kCellCut ? key_size : kCellCut;
             const unsigned char *text = p + key_start;
-            const uint32_t number = keys.Number(TextKey{Prefix(text, len), text, len, n});
+            const uint64_t prefix =
+                key_start + 8 <= end ? PrefixOfReadable(text, len) : Prefix(text, len);
+            const uint32_t number = keys.Number(TextKey{prefix, text, len, n});
             packed[static_cast<size_t>(n)] = static_cast<uint64_t>(number) << 32 | static_cast<uint32_t>(n);
             extent[static_cast<size_t>(n)] = {row_start, line};
             ++n;
@@ -439,7 +455,7 @@ bool OrderSourceByText(char *lpData, int32_t size, const char *source, int32_t l
     ShellSortWords(packed.get(), n, true, 1);
     const std::vector<int32_t> order = RecordsOf(packed.get(), n);
     const SortedRows sorted{order.data(), order.size(), extent.get(), rest.data()};
-    CopyRows(lpData, size, sorted, order.size() + rest.size(), source);
+    CopyRows(lpData, size, sorted, order.size() + rest.size(), source, length);
   } catch (const std::bad_alloc &) {
     ErrMsg();
   }

@@ -48,11 +48,17 @@ struct RowList {
 // gives row r's extent in src, Ahead(r) fetches what Row(r) will read) one
 // after the other at dst; returns the bytes written. The rows come from
 // anywhere in src: a row some rows ahead is fetched while this one is
-// copied, so that the misses overlap.
+// copied, so that the misses overlap. dst has room for `room` bytes and src
+// holds `src_bytes` (0: unknown): where both have room, a short row is
+// copied as a fixed block of kWide bytes, whose bytes past the row the
+// rows after it overwrite (those past the last row are the caller's to
+// clear).
 template <class Rows>
-int64_t GatherRows(char *dst, const char *src, const Rows &rows, size_t begin, size_t end) {
+int64_t GatherRows(char *dst, size_t room, const char *src, size_t src_bytes, const Rows &rows,
+                   size_t begin, size_t end) {
   constexpr size_t kAhead = 16;
-  int64_t n = 0;
+  constexpr size_t kWide = 64;
+  size_t n = 0;
   for (size_t r = begin; r < end; ++r) {
     if (r + 2 * kAhead < end) rows.Ahead(r + 2 * kAhead);
     if (r + kAhead < end) {
@@ -61,19 +67,25 @@ int64_t GatherRows(char *dst, const char *src, const Rows &rows, size_t begin, s
       PrefetchRead(src + ahead.first + ahead.second - 1);
     }
     const std::pair<int32_t, int32_t> row = rows.Row(r);
-    std::memcpy(dst + n, src + row.first, static_cast<size_t>(row.second));
-    n += row.second;
+    const auto from = static_cast<size_t>(row.first), length = static_cast<size_t>(row.second);
+    if (length <= kWide && n + kWide <= room && from + kWide <= src_bytes)
+      std::memcpy(dst + n, src + from, kWide);
+    else
+      std::memcpy(dst + n, src + from, length);
+    n += length;
   }
-  return n;
+  return static_cast<int64_t>(n);
 }
 
 // Writes the `count` rows of `rows` (see GatherRows) one after the other at
-// dst, shared by the call's threads; returns the bytes written.
+// dst (room for `room` bytes, which the rows fit), shared by the call's
+// threads; returns the bytes written. The bytes after them up to `room`
+// are left undefined.
 template <class Rows>
-int64_t GatherInParts(char *dst, const char *src, const Rows &rows, size_t count,
-                      size_t text_bytes) {
-  const size_t parts = count < 2 ? 1 : PartsFor(text_bytes);
-  if (parts <= 1) return GatherRows(dst, src, rows, 0, count);
+int64_t GatherInParts(char *dst, size_t room, const char *src, size_t src_bytes,
+                      const Rows &rows, size_t count) {
+  const size_t parts = count < 2 ? 1 : PartsFor(room);
+  if (parts <= 1) return GatherRows(dst, room, src, src_bytes, rows, 0, count);
   // Each part's bytes first, then its rows at the sum of those before.
   std::vector<int64_t> at(parts + 1, 0);
   const auto first = [&](size_t i) { return count * i / parts; };
@@ -83,7 +95,12 @@ int64_t GatherInParts(char *dst, const char *src, const Rows &rows, size_t count
     at[i + 1] = n;
   });
   for (size_t i = 0; i < parts; ++i) at[i + 1] += at[i];
-  RunParts(parts, [&](size_t i) { GatherRows(dst + at[i], src, rows, first(i), first(i + 1)); });
+  // A part may write up to where the next begins.
+  RunParts(parts, [&](size_t i) {
+    const int64_t limit = i + 1 < parts ? at[i + 1] : static_cast<int64_t>(room);
+    GatherRows(dst + at[i], static_cast<size_t>(limit - at[i]), src, src_bytes, rows, first(i),
+               first(i + 1));
+  });
   return at[parts];
 }
 
