@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -63,8 +64,9 @@ int64_t GatherRows(char *dst, size_t room, const char *src, size_t src_bytes, co
     if (r + 2 * kAhead < end) rows.Ahead(r + 2 * kAhead);
     if (r + kAhead < end) {
       const std::pair<int32_t, int32_t> ahead = rows.Row(r + kAhead);
+      // The lines of the row, or of the fixed block that may copy it.
       PrefetchRead(src + ahead.first);
-      PrefetchRead(src + ahead.first + ahead.second - 1);
+      PrefetchRead(src + ahead.first + std::max(static_cast<size_t>(ahead.second), kWide) - 1);
     }
     const std::pair<int32_t, int32_t> row = rows.Row(r);
     const auto from = static_cast<size_t>(row.first), length = static_cast<size_t>(row.second);
