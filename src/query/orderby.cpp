@@ -33,6 +33,7 @@
 #include "rowwalk.h"
 #include "scan.h"
 #include "shellsort.h"
+#include "shellsort_narrow.h"
 #include "sqlfilter.h"
 
 namespace zav {
@@ -408,7 +409,7 @@ bool OrderSourceByText(char *lpData, int32_t size, const char *source, int32_t l
   try {
     const auto rows = static_cast<size_t>(CountLineEnds(source, end));
     // Left uninitialised: records [0, n) are written before they are read.
-    const std::unique_ptr<uint64_t[]> packed(new uint64_t[rows]);
+    const std::unique_ptr<uint32_t[]> key(new uint32_t[rows]);  // its number, then its rank
     const std::unique_ptr<Extent[]> extent(new Extent[rows]);
     std::vector<std::pair<int32_t, int32_t>> rest;  // the rows without the key field
     DistinctTexts keys;
@@ -435,8 +436,7 @@ bool OrderSourceByText(char *lpData, int32_t size, const char *source, int32_t l
             const unsigned char *text = p + key_start;
             const uint64_t prefix =
                 key_start + 8 <= end ? PrefixOfReadable(text, len) : Prefix(text, len);
-            const uint32_t number = keys.Number(TextKey{prefix, text, len, n});
-            packed[static_cast<size_t>(n)] = static_cast<uint64_t>(number) << 32 | static_cast<uint32_t>(n);
+            key[static_cast<size_t>(n)] = keys.Number(TextKey{prefix, text, len, n});
             extent[static_cast<size_t>(n)] = {row_start, line};
             ++n;
           } else {
@@ -448,12 +448,15 @@ bool OrderSourceByText(char *lpData, int32_t size, const char *source, int32_t l
         });
     if (col > first_fields) return false;
     const std::vector<uint32_t> rank = KeyRanks(keys.keys(), ascending);
-    for (int32_t k = 0; k < n; ++k) {
-      uint64_t &w = packed[static_cast<size_t>(k)];
-      w = static_cast<uint64_t>(rank[w >> 32]) << 32 | (w & 0xffffffffu);
+    for (int32_t k = 0; k < n; ++k) key[static_cast<size_t>(k)] = rank[key[static_cast<size_t>(k)]];
+    std::vector<int32_t> order(static_cast<size_t>(n));
+    if (!ShellSortKeysNarrow(key.get(), n, order.data())) {
+      std::vector<uint64_t> packed(static_cast<size_t>(n));
+      for (int32_t k = 0; k < n; ++k)
+        packed[static_cast<size_t>(k)] = static_cast<uint64_t>(key[static_cast<size_t>(k)]) << 32 | static_cast<uint32_t>(k);
+      ShellSortWords(packed.data(), n, true, 1);
+      order = RecordsOf(packed.data(), n);
     }
-    ShellSortWords(packed.get(), n, true, 1);
-    const std::vector<int32_t> order = RecordsOf(packed.get(), n);
     const SortedRows sorted{order.data(), order.size(), extent.get(), rest.data()};
     CopyRows(lpData, size, sorted, order.size() + rest.size(), source, length);
   } catch (const std::bad_alloc &) {

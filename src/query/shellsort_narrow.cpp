@@ -196,35 +196,29 @@ void CountPass(const uint32_t *in, uint32_t *out, int64_t n, int64_t gap, uint32
 // the whole array's counts and second buffer cost their first touch.
 constexpr int64_t kWholeCounts = 128;
 
-}  // namespace
-
-bool ShellSortNarrow(uint64_t *a, int64_t n) {
-  uint32_t max_key = 0, max_record = 0;
-  for (int64_t i = 0; i < n; ++i) {
-    max_key = std::max(max_key, static_cast<uint32_t>(a[i] >> 32));
-    max_record = std::max(max_record, static_cast<uint32_t>(a[i]));
-  }
+// The form of narrow words for keys up to max_key (1 to 255) and records
+// up to max_record, if there is one.
+bool NarrowFor(uint32_t max_key, uint32_t max_record, Narrow *k) {
   if (max_key == 0 || max_key > 255) return false;
   int key_bits = 1;
   while ((max_key >> key_bits) != 0) ++key_bits;
-  const Narrow k{32 - key_bits};
-  if ((static_cast<uint64_t>(max_record) >> k.shift) != 0) return false;
-  const uint32_t buckets = max_key + 1;
+  k->shift = 32 - key_bits;
+  return (static_cast<uint64_t>(max_record) >> k->shift) == 0;
+}
 
-  // Left uninitialised: every word is written before it is read.
-  std::unique_ptr<uint32_t[]> one(new uint32_t[static_cast<size_t>(n)]);
-  std::unique_ptr<uint32_t[]> two;
-  for (int64_t i = 0; i < n; ++i)
-    one[i] = static_cast<uint32_t>(a[i] >> 32) << k.shift | static_cast<uint32_t>(a[i]);
+// Sorts the narrow words one[0, n) (keys below `buckets`); `two`, empty
+// or room for n words, is the second buffer. Returns where the sorted
+// words lie (in one or two).
+const uint32_t *SortNarrow(std::unique_ptr<uint32_t[]> &one, std::unique_ptr<uint32_t[]> &two,
+                           int64_t n, uint32_t buckets, Narrow k) {
   uint32_t *words = one.get();
-
   std::vector<uint32_t> tmp, slot;
   std::vector<int32_t> count, next, diff, base(buckets), block_counts;
   bool counted = false;  // `count` holds the counts of the pass to come
   for (int64_t gap = n / 2; gap > 0; gap /= 2) {
     if (gap * buckets * kWholeCounts <= n) {
       const size_t cells = static_cast<size_t>(gap * buckets);
-      if (!two) two.reset(new uint32_t[static_cast<size_t>(n)]);
+      if (!two) two.reset(new uint32_t[static_cast<size_t>(n)]);  // written before read
       if (count.size() < cells) count.resize(cells);
       if (next.size() < cells) next.resize(cells);
       if (slot.size() < cells) slot.resize(cells);
@@ -245,9 +239,43 @@ bool ShellSortNarrow(uint64_t *a, int64_t n) {
       BlockCountPass(words, n, gap, buckets, k, tmp.data(), block_counts.data());
     }
   }
+  return words;
+}
+
+}  // namespace
+
+bool ShellSortNarrow(uint64_t *a, int64_t n) {
+  uint32_t max_key = 0, max_record = 0;
+  for (int64_t i = 0; i < n; ++i) {
+    max_key = std::max(max_key, static_cast<uint32_t>(a[i] >> 32));
+    max_record = std::max(max_record, static_cast<uint32_t>(a[i]));
+  }
+  Narrow k{0};
+  if (!NarrowFor(max_key, max_record, &k)) return false;
+  // Left uninitialised: every word is written before it is read.
+  std::unique_ptr<uint32_t[]> one(new uint32_t[static_cast<size_t>(n)]), two;
+  for (int64_t i = 0; i < n; ++i)
+    one[i] = static_cast<uint32_t>(a[i] >> 32) << k.shift | static_cast<uint32_t>(a[i]);
+  const uint32_t *words = SortNarrow(one, two, n, max_key + 1, k);
   const uint32_t mask = (uint32_t{1} << k.shift) - 1;
   for (int64_t i = 0; i < n; ++i)
     a[i] = static_cast<uint64_t>(k.Key(words[i])) << 32 | (words[i] & mask);
+  return true;
+}
+
+bool ShellSortKeysNarrow(const uint32_t *keys, int32_t n, int32_t *order) {
+  uint32_t max_key = 0, min_key = 0xffffffffu;
+  for (int32_t i = 0; i < n; ++i) {
+    max_key = std::max(max_key, keys[i]);
+    min_key = std::min(min_key, keys[i]);
+  }
+  Narrow k{0};
+  if (n < 2 || min_key == 0 || !NarrowFor(max_key, static_cast<uint32_t>(n - 1), &k)) return false;
+  std::unique_ptr<uint32_t[]> one(new uint32_t[static_cast<size_t>(n)]), two;
+  for (int32_t i = 0; i < n; ++i) one[i] = keys[i] << k.shift | static_cast<uint32_t>(i);
+  const uint32_t *words = SortNarrow(one, two, n, max_key + 1, k);
+  const uint32_t mask = (uint32_t{1} << k.shift) - 1;
+  for (int32_t i = 0; i < n; ++i) order[i] = static_cast<int32_t>(words[i] & mask);
   return true;
 }
 

@@ -13,6 +13,11 @@ namespace zav {
 // large for this form.
 bool ShellSortNarrow(uint64_t *a, int64_t n);
 
+// The same sort of the words keys[i] << 32 | i (i in [0, n), every key
+// nonzero), giving only the records, in sorted order, at `order` (room for
+// n); false, with nothing written, when this form does not fit them.
+bool ShellSortKeysNarrow(const uint32_t *keys, int32_t n, int32_t *order);
+
 }  // namespace zav
 
 #endif  // ZAV_QUERY_SHELLSORT_NARROW_H
