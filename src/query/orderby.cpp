@@ -18,6 +18,11 @@
 //
 // Rows that lack the key field have no record: they follow the sorted rows
 // in the order they had. The block is rewritten once, at the end.
+//
+// On one thread, with a text key over a text read where it is, the walk of
+// the rows numbers each key as it finds it and notes the rows' extents
+// (OrderSourceByText): the records are those the sort index would hold, in
+// its order, so the result is the same without building the index.
 #include <algorithm>
 #include <cstring>
 #include <memory>

@@ -9,6 +9,8 @@
 // keys of at most 8 bits and chains long beside the keys' range, a pass is
 // instead a stable counting sort of every chain at once: one pass to count
 // (and copy), one to put each word in its place, any gap alike.
+// When key and record fit 32 bits together, the one-thread sort of such
+// keys runs on narrow words instead (shellsort_narrow.h).
 //
 // Shared: the chains of a pass are independent, and so are the classes of
 // positions modulo the last gap of a run of halving gaps (see SortShared),
