@@ -406,8 +406,8 @@ void OrderByProc(char *lpData, int32_t size, const IndexView &lpIndex, int32_t c
   }
 }
 
-bool OrderSourceByText(char *lpData, int32_t size, const char *source, int32_t length,
-                       int32_t col, bool ascending) {
+SourceOrder OrderSourceByText(char *lpData, int32_t size, const char *source, int32_t length,
+                              int32_t col, bool ascending) {
   WaitCursor wait;
   const auto *p = reinterpret_cast<const unsigned char *>(source);
   const int32_t end = RowsLength(source, length);
@@ -451,7 +451,11 @@ bool OrderSourceByText(char *lpData, int32_t size, const char *source, int32_t l
           key_size = -1;
           start = row_start = pos + 2;
         });
-    if (col > first_fields) return false;
+    if (col > first_fields) return SourceOrder::kBeyondFirstRow;
+    if (!SortIndexFits(n)) {
+      ErrMsg();
+      return SourceOrder::kNoIndex;
+    }
     const std::vector<uint32_t> rank = KeyRanks(keys.keys(), ascending);
     for (int32_t k = 0; k < n; ++k) key[static_cast<size_t>(k)] = rank[key[static_cast<size_t>(k)]];
     std::vector<int32_t> order(static_cast<size_t>(n));
@@ -467,7 +471,7 @@ bool OrderSourceByText(char *lpData, int32_t size, const char *source, int32_t l
   } catch (const std::bad_alloc &) {
     ErrMsg();
   }
-  return true;
+  return SourceOrder::kDone;
 }
 
 }  // namespace zav
