@@ -458,16 +458,18 @@ SourceOrder OrderSourceByText(char *lpData, int32_t size, const char *source, in
     }
     const std::vector<uint32_t> rank = KeyRanks(keys.keys(), ascending);
     for (int32_t k = 0; k < n; ++k) key[static_cast<size_t>(k)] = rank[key[static_cast<size_t>(k)]];
-    std::vector<int32_t> order(static_cast<size_t>(n));
-    if (!ShellSortKeysNarrow(key.get(), n, order.data())) {
+    // The records in sorted order, in the keys' place.
+    if (!ShellSortKeysNarrow(key.get(), n)) {
       std::vector<uint64_t> packed(static_cast<size_t>(n));
       for (int32_t k = 0; k < n; ++k)
         packed[static_cast<size_t>(k)] = static_cast<uint64_t>(key[static_cast<size_t>(k)]) << 32 | static_cast<uint32_t>(k);
       ShellSortWords(packed.data(), n, true, 1);
-      order = RecordsOf(packed.data(), n);
+      for (int32_t k = 0; k < n; ++k) key[static_cast<size_t>(k)] = static_cast<uint32_t>(packed[static_cast<size_t>(k)]);
     }
-    const SortedRows sorted{order.data(), order.size(), extent.get(), rest.data()};
-    CopyRows(lpData, size, sorted, order.size() + rest.size(), source, length);
+    const auto *order = reinterpret_cast<const int32_t *>(key.get());  // records below 2^31
+    const auto sorted_count = static_cast<size_t>(n);
+    const SortedRows sorted{order, sorted_count, extent.get(), rest.data()};
+    CopyRows(lpData, size, sorted, sorted_count + rest.size(), source, length);
   } catch (const std::bad_alloc &) {
     ErrMsg();
   }

@@ -209,9 +209,9 @@ bool NarrowFor(uint32_t max_key, uint32_t max_record, Narrow *k) {
 // Sorts the narrow words one[0, n) (keys below `buckets`); `two`, empty
 // or room for n words, is the second buffer. Returns where the sorted
 // words lie (in one or two).
-const uint32_t *SortNarrow(std::unique_ptr<uint32_t[]> &one, std::unique_ptr<uint32_t[]> &two,
-                           int64_t n, uint32_t buckets, Narrow k) {
-  uint32_t *words = one.get();
+const uint32_t *SortNarrow(uint32_t *one, std::unique_ptr<uint32_t[]> &two, int64_t n,
+                           uint32_t buckets, Narrow k) {
+  uint32_t *words = one;
   std::vector<uint32_t> tmp, slot;
   std::vector<int32_t> count, next, diff, base(buckets), block_counts;
   bool counted = false;  // `count` holds the counts of the pass to come
@@ -224,7 +224,7 @@ const uint32_t *SortNarrow(std::unique_ptr<uint32_t[]> &one, std::unique_ptr<uin
       if (slot.size() < cells) slot.resize(cells);
       if (diff.size() < cells + buckets) diff.resize(cells + buckets);
       if (!counted) CountChains(words, n, gap, buckets, k, count.data());
-      uint32_t *out = words == one.get() ? two.get() : one.get();
+      uint32_t *out = words == one ? two.get() : one;
       const bool more = gap > 1;
       CountPass(words, out, n, gap, buckets, k, count.data(), more ? next.data() : nullptr,
                 {slot.data(), diff.data(), base.data()});
@@ -256,14 +256,14 @@ bool ShellSortNarrow(uint64_t *a, int64_t n) {
   std::unique_ptr<uint32_t[]> one(new uint32_t[static_cast<size_t>(n)]), two;
   for (int64_t i = 0; i < n; ++i)
     one[i] = static_cast<uint32_t>(a[i] >> 32) << k.shift | static_cast<uint32_t>(a[i]);
-  const uint32_t *words = SortNarrow(one, two, n, max_key + 1, k);
+  const uint32_t *words = SortNarrow(one.get(), two, n, max_key + 1, k);
   const uint32_t mask = (uint32_t{1} << k.shift) - 1;
   for (int64_t i = 0; i < n; ++i)
     a[i] = static_cast<uint64_t>(k.Key(words[i])) << 32 | (words[i] & mask);
   return true;
 }
 
-bool ShellSortKeysNarrow(const uint32_t *keys, int32_t n, int32_t *order) {
+bool ShellSortKeysNarrow(uint32_t *keys, int32_t n) {
   uint32_t max_key = 0, min_key = 0xffffffffu;
   for (int32_t i = 0; i < n; ++i) {
     max_key = std::max(max_key, keys[i]);
@@ -271,11 +271,12 @@ bool ShellSortKeysNarrow(const uint32_t *keys, int32_t n, int32_t *order) {
   }
   Narrow k{0};
   if (n < 2 || min_key == 0 || !NarrowFor(max_key, static_cast<uint32_t>(n - 1), &k)) return false;
-  std::unique_ptr<uint32_t[]> one(new uint32_t[static_cast<size_t>(n)]), two;
-  for (int32_t i = 0; i < n; ++i) one[i] = keys[i] << k.shift | static_cast<uint32_t>(i);
-  const uint32_t *words = SortNarrow(one, two, n, max_key + 1, k);
+  // The keys' own array is the first buffer.
+  std::unique_ptr<uint32_t[]> two;
+  for (int32_t i = 0; i < n; ++i) keys[i] = keys[i] << k.shift | static_cast<uint32_t>(i);
+  const uint32_t *words = SortNarrow(keys, two, n, max_key + 1, k);
   const uint32_t mask = (uint32_t{1} << k.shift) - 1;
-  for (int32_t i = 0; i < n; ++i) order[i] = static_cast<int32_t>(words[i] & mask);
+  for (int32_t i = 0; i < n; ++i) keys[i] = words[i] & mask;
   return true;
 }
 

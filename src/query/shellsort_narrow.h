@@ -14,9 +14,10 @@ namespace zav {
 bool ShellSortNarrow(uint64_t *a, int64_t n);
 
 // The same sort of the words keys[i] << 32 | i (i in [0, n), every key
-// nonzero), giving only the records, in sorted order, at `order` (room for
-// n); false, with nothing written, when this form does not fit them.
-bool ShellSortKeysNarrow(const uint32_t *keys, int32_t n, int32_t *order);
+// nonzero), which leaves in keys[0, n) only the records, in sorted order;
+// false, with the keys as they were, when this form does not fit them.
+// An exception (no memory) leaves the keys undefined.
+bool ShellSortKeysNarrow(uint32_t *keys, int32_t n);
 
 }  // namespace zav
 
