@@ -279,6 +279,27 @@ TEST_F(ThreadsTest, ShellSortOfWordsIsTheProcedureForAnyThreadCount) {
   }
 }
 
+// Long arrays with few keys: the passes that count over the whole array
+// (and find the next pass's counts from the sorted runs) take most gaps,
+// those that halve exactly and those that do not.
+TEST_F(ThreadsTest, ShellSortOfFewKeysInLongArraysIsTheProcedure) {
+  std::mt19937 rng(512);
+  for (const int64_t n : {int64_t{65536}, int64_t{99999}, int64_t{3} << 15, int64_t{250001}}) {
+    for (const uint32_t distinct : {2u, 8u, 40u}) {
+      std::vector<uint64_t> words(static_cast<size_t>(n));
+      for (int64_t k = 0; k < n; ++k)
+        words[static_cast<size_t>(k)] = uint64_t{1 + rng() % distinct} << 32 | static_cast<uint64_t>(k);
+      std::vector<uint64_t> expected = words;
+      DirectShellSort(expected);
+      for (const size_t parts : {size_t{1}, size_t{4}}) {
+        std::vector<uint64_t> got = words;
+        ShellSortWords(got.data(), static_cast<int32_t>(n), true, parts);
+        ASSERT_EQ(got, expected) << "n " << n << " keys " << distinct << " parts " << parts;
+      }
+    }
+  }
+}
+
 TEST_F(ThreadsTest, OrderByGivesTheSameRowsForAnyThreadCount) {
   std::mt19937 rng(77);
   const char *const orders[] = {"1", "2 desc", "3 integer", "1 desc integer", "2 float",

@@ -481,6 +481,8 @@ const FilterCase kFilterCases[] = {
     {"", "2 desc integer", ""},
     {"", "1", "2>=0"},
     {"", "3 desc", ""},
+    {"", "1", ""},  // a text key that every row has
+    {"", "2", ""},  // as text: in the long table, more keys than a byte holds
     {"3,1", "", ""},
     {"3,1,3,2", "", "2>0"},  // wider than the table
     {"2", "", "2<-100"},     // the projection of no rows

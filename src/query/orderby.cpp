@@ -18,18 +18,27 @@
 //
 // Rows that lack the key field have no record: they follow the sorted rows
 // in the order they had. The block is rewritten once, at the end.
+//
+// On one thread, with a text key over a text read where it is, the walk of
+// the rows numbers each key as it finds it and notes the rows' extents
+// (OrderSourceByText): the records are those the sort index would hold, in
+// its order, so the result is the same without building the index.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
 #include "block.h"
+#include "datablock.h"
 #include "frame.h"
 #include "hash.h"
 #include "number.h"
 #include "partcopy.h"
 #include "rowwalk.h"
+#include "scan.h"
 #include "shellsort.h"
+#include "shellsort_narrow.h"
 #include "sqlfilter.h"
 
 namespace zav {
@@ -43,13 +52,35 @@ struct TextKey {
   int32_t rec;
 };
 
-// The record numbers (from 0) of sorted sort words.
-std::vector<int32_t> RecordsOf(const std::vector<uint64_t> &packed) {
-  std::vector<int32_t> order(packed.size());
-  for (size_t k = 0; k < packed.size(); ++k)
-    order[k] = static_cast<int32_t>(packed[k] & 0xffffffffu);
+// A row's extent in the text: its offset and its bytes with CR LF.
+struct Extent {
+  int32_t offset;
+  int32_t length;
+};
+
+// The record numbers (from 0) of the n sorted sort words.
+std::vector<int32_t> RecordsOf(const uint64_t *packed, int32_t n) {
+  std::vector<int32_t> order(static_cast<size_t>(n));
+  for (size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int32_t>(packed[k] & 0xffffffffu);
   return order;
 }
+
+// The rows in their new order: the rows of the sorted records, then the
+// rows without the key field (RowList's form, for GatherRows).
+struct SortedRows {
+  const int32_t *order;
+  size_t sorted;
+  const Extent *extent;  // by record
+  const std::pair<int32_t, int32_t> *rest;
+  std::pair<int32_t, int32_t> Row(size_t r) const {
+    if (r >= sorted) return rest[r - sorted];
+    const Extent &e = extent[order[r]];
+    return {e.offset, e.length};
+  }
+  void Ahead(size_t r) const {
+    if (r < sorted) PrefetchRead(extent + order[r]);
+  }
+};
 
 uint64_t Prefix(const unsigned char *p, int32_t len) {
   uint64_t v = 0;
@@ -59,6 +90,16 @@ uint64_t Prefix(const unsigned char *p, int32_t len) {
   }
   for (int32_t i = 0; i < 8; ++i) v = (v << 8) | (i < len ? p[i] : 0u);
   return v;
+}
+
+// Prefix(p, len) where 8 bytes from p may be read: one load, the bytes
+// beyond the key cleared.
+uint64_t PrefixOfReadable(const unsigned char *p, int32_t len) {
+  unsigned char bytes[8];
+  std::memcpy(bytes, p, 8);
+  uint64_t v = 0;
+  for (int32_t i = 0; i < 8; ++i) v = (v << 8) | bytes[i];
+  return len >= 8 ? v : v & ~(~uint64_t{0} >> (8 * len));
 }
 
 // lstrcmp of the two keys (a key holds no zero byte, so the zero padding
@@ -144,19 +185,36 @@ class DistinctTexts {
   size_t mask_ = 63;
 };
 
-// The record numbers (from 0) in sorted order.
+// The rank of each distinct text key, from 1 in the requested direction.
+std::vector<uint32_t> KeyRanks(const std::vector<TextKey> &distinct, bool ascending) {
+  std::vector<uint32_t> by_key(distinct.size());
+  for (size_t d = 0; d < by_key.size(); ++d) by_key[d] = static_cast<uint32_t>(d);
+  std::sort(by_key.begin(), by_key.end(), [&](uint32_t x, uint32_t y) {
+    return CompareText(distinct[x], distinct[y]) < 0;
+  });
+  std::vector<uint32_t> rank(by_key.size());
+  for (size_t r = 0; r < by_key.size(); ++r)
+    rank[by_key[r]] = static_cast<uint32_t>(ascending ? r + 1 : by_key.size() - r);
+  return rank;
+}
+
+// The record numbers (from 0) in sorted order; extent[k] receives the
+// extent of record k's row.
 std::vector<int32_t> SortRecords(const char *lpData, const IndexView &lpIndex, int32_t n,
-                                 bool ascending, int16_t datatype) {
+                                 bool ascending, int16_t datatype, Extent *extent) {
+  // Record k's key text, cut, and the extent of its row noted on the way.
   auto key_text = [&](int32_t k, int32_t cut, int32_t *len) {
     const cell_info *r = GetOneSortLineSize(lpIndex, k + 1);
+    extent[k] = {r->LineOffset, r->LineSize};
     *len = r->size < cut ? r->size : cut;
     return lpData + r->offset;
   };
+  // Left uninitialised: every word is written before it is read.
+  const std::unique_ptr<uint64_t[]> packed(new uint64_t[static_cast<size_t>(n)]);
   if (datatype == 2 || datatype == 3) {
     // Numeric keys become their rank among the distinct nonzero values (0
     // for a key of value 0, which keeps the rule above), packed with the
     // record number into one sort word.
-    std::vector<uint64_t> packed(static_cast<size_t>(n));
     std::vector<uint64_t> order_bits;  // nonzero values as ordered bits
     std::vector<uint32_t> holders;     // and their records
     order_bits.reserve(static_cast<size_t>(n));
@@ -189,12 +247,16 @@ std::vector<int32_t> SortRecords(const char *lpData, const IndexView &lpIndex, i
       const uint64_t r = ascending ? rank : distinct + 1 - rank;
       packed[holders[i]] |= r << 32;
     }
-    ShellSortWords(packed.data(), n, m == static_cast<size_t>(n), SortParts(n));
-    return RecordsOf(packed);
+    ShellSortWords(packed.get(), n, m == static_cast<size_t>(n), SortParts(n));
+    return RecordsOf(packed.get(), n);
   }
   if (datatype != 1) {  // any other type compares every key equal
     std::vector<int32_t> order(static_cast<size_t>(n));
-    for (int32_t k = 0; k < n; ++k) order[static_cast<size_t>(k)] = k;
+    for (int32_t k = 0; k < n; ++k) {
+      const cell_info *r = GetOneSortLineSize(lpIndex, k + 1);
+      extent[k] = {r->LineOffset, r->LineSize};
+      order[static_cast<size_t>(k)] = k;
+    }
     return order;
   }
   // Text keys become their rank among the distinct keys (equal texts, equal
@@ -207,7 +269,6 @@ std::vector<int32_t> SortRecords(const char *lpData, const IndexView &lpIndex, i
     const auto *p = reinterpret_cast<const unsigned char *>(key_text(k, kCellCut, &len));
     return TextKey{Prefix(p, len), p, len, k};
   };
-  std::vector<uint64_t> packed(static_cast<size_t>(n));
   {
     const size_t parts = SortParts(n);
     const auto first = [&](size_t i) { return static_cast<int32_t>(static_cast<int64_t>(n) * static_cast<int64_t>(i) / static_cast<int64_t>(parts)); };
@@ -230,15 +291,7 @@ std::vector<int32_t> SortRecords(const char *lpData, const IndexView &lpIndex, i
       global[i].reserve(local[i].keys().size());
       for (const TextKey &t : local[i].keys()) global[i].push_back(all.Number(t));
     }
-    const std::vector<TextKey> &distinct = all.keys();
-    std::vector<uint32_t> by_key(distinct.size());
-    for (size_t d = 0; d < by_key.size(); ++d) by_key[d] = static_cast<uint32_t>(d);
-    std::sort(by_key.begin(), by_key.end(), [&](uint32_t x, uint32_t y) {
-      return CompareText(distinct[x], distinct[y]) < 0;
-    });
-    std::vector<uint32_t> rank(by_key.size());
-    for (size_t r = 0; r < by_key.size(); ++r)
-      rank[by_key[r]] = static_cast<uint32_t>(ascending ? r + 1 : by_key.size() - r);
+    const std::vector<uint32_t> rank = KeyRanks(all.keys(), ascending);
     RunParts(parts, [&](size_t i) {
       const std::vector<uint32_t> &to = global[i];
       for (int32_t k = first(i); k < first(i + 1); ++k) {
@@ -247,8 +300,8 @@ std::vector<int32_t> SortRecords(const char *lpData, const IndexView &lpIndex, i
       }
     });
   }
-  ShellSortWords(packed.data(), n, true, SortParts(n));
-  return RecordsOf(packed);
+  ShellSortWords(packed.get(), n, true, SortParts(n));
+  return RecordsOf(packed.get(), n);
 }
 
 }  // namespace
@@ -278,11 +331,17 @@ int FilterStringCmp(const char *str1, const char *str2, int16_t aced, int16_t da
   }
 }
 
-void FilterCopySortData(char *lpData, int32_t size,
-                        const std::vector<std::pair<int32_t, int32_t>> &rows,
-                        const char *original) {
+namespace {
+
+// FilterCopySortData for the `count` rows of `rows` (see GatherRows);
+// `length`, when known (not -1), is the bytes that `original` holds.
+template <class Rows>
+void CopyRows(char *lpData, int32_t size, const Rows &rows, size_t count, const char *original,
+              int32_t length) {
+  const auto room = static_cast<size_t>(size);
   if (original != nullptr) {
-    const int64_t n = GatherInParts(lpData, original, rows, static_cast<size_t>(size));
+    const size_t src_bytes = length > 0 ? static_cast<size_t>(length) : 0;
+    const int64_t n = GatherInParts(lpData, room, original, src_bytes, rows, count);
     std::memset(lpData + n, 0, static_cast<size_t>(size - n));
     return;
   }
@@ -292,10 +351,18 @@ void FilterCopySortData(char *lpData, int32_t size,
     return;
   }
   char *out = work.Lock();
-  const int64_t n = GatherInParts(out, lpData, rows, static_cast<size_t>(size));
+  const int64_t n = GatherInParts(out, room, lpData, room, rows, count);
   // The rows, then zero bytes up to size (the work block's own zeros).
   CopyInParts(lpData, out, static_cast<size_t>(n));
   std::memset(lpData + n, 0, static_cast<size_t>(size - n));
+}
+
+}  // namespace
+
+void FilterCopySortData(char *lpData, int32_t size,
+                        const std::vector<std::pair<int32_t, int32_t>> &rows,
+                        const char *original) {
+  CopyRows(lpData, size, RowList{rows.data()}, rows.size(), original, -1);
 }
 
 void OrderByProc(char *lpData, int32_t size, const IndexView &lpIndex, int32_t col,
@@ -313,24 +380,10 @@ void OrderByProc(char *lpData, int32_t size, const IndexView &lpIndex, int32_t c
   }
   try {
     const char *text = original != nullptr ? original : lpData;  // the same text
-    const std::vector<int32_t> order = SortRecords(text, lpIndex, n, aced == 1, datatype);
-    // The rows' extents in record order, read in one sweep of the index: the
-    // sorted order then picks each from 8 bytes that stay in cache rather
-    // than from a 32-byte record anywhere in the index.
-    std::vector<std::pair<int32_t, int32_t>> extent(order.size());
-    const size_t parts = SortParts(n);
-    RunParts(parts, [&](size_t i) {
-      for (size_t k = extent.size() * i / parts; k < extent.size() * (i + 1) / parts; ++k) {
-        const cell_info *r = GetOneSortLineSize(lpIndex, static_cast<int32_t>(k) + 1);
-        extent[k] = {r->LineOffset, r->LineSize};
-      }
-    });
-    std::vector<std::pair<int32_t, int32_t>> rows(order.size());
-    rows.reserve(static_cast<size_t>(nb_row));
-    RunParts(parts, [&](size_t i) {
-      for (size_t k = order.size() * i / parts; k < order.size() * (i + 1) / parts; ++k)
-        rows[k] = extent[static_cast<size_t>(order[k])];
-    });
+    const std::unique_ptr<Extent[]> extent(new Extent[static_cast<size_t>(n)]);
+    const std::vector<int32_t> order =
+        SortRecords(text, lpIndex, n, aced == 1, datatype, extent.get());
+    std::vector<std::pair<int32_t, int32_t>> rest;  // the rows without the key field
     if (n < nb_row) {
       std::vector<bool> has_key(static_cast<size_t>(nb_row) + 1);
       for (int32_t k = 0; k < n; ++k) {
@@ -343,13 +396,84 @@ void OrderByProc(char *lpData, int32_t size, const IndexView &lpIndex, int32_t c
                                                              : TextRowsLength(text);
       WalkRows(text, end, fields, [&](const RowFields &r) {
         if (++row <= nb_row && !has_key[static_cast<size_t>(row)])
-          rows.emplace_back(r.start(), r.eol() + 2 - r.start());
+          rest.emplace_back(r.start(), r.eol() + 2 - r.start());
       });
     }
-    FilterCopySortData(lpData, size, rows, original);
+    const SortedRows rows{order.data(), order.size(), extent.get(), rest.data()};
+    CopyRows(lpData, size, rows, order.size() + rest.size(), original, length);
   } catch (const std::bad_alloc &) {
     ErrMsg();
   }
+}
+
+SourceOrder OrderSourceByText(char *lpData, int32_t size, const char *source, int32_t length,
+                              int32_t col, bool ascending) {
+  WaitCursor wait;
+  const auto *p = reinterpret_cast<const unsigned char *>(source);
+  const int32_t end = RowsLength(source, length);
+  try {
+    const auto rows = static_cast<size_t>(CountLineEnds(source, end));
+    // Left uninitialised: records [0, n) are written before they are read.
+    const std::unique_ptr<uint32_t[]> key(new uint32_t[rows]);  // its number, then its rank
+    const std::unique_ptr<Extent[]> extent(new Extent[rows]);
+    std::vector<std::pair<int32_t, int32_t>> rest;  // the rows without the key field
+    DistinctTexts keys;
+    int32_t n = 0, field = 0, start = 0, row_start = 0, key_start = 0, key_size = -1;
+    int32_t first_fields = -1;
+    ScanFields(
+        p, end, Separator(),
+        [&](int32_t pos) {
+          if (++field == col) {
+            key_start = start;
+            key_size = pos - start;
+          }
+          start = pos + 1;
+        },
+        [&](int32_t pos) {
+          if (++field == col) {
+            key_start = start;
+            key_size = pos - start;
+          }
+          if (first_fields < 0) first_fields = field;
+          const int32_t line = pos + 2 - row_start;
+          if (key_size >= 0) {
+            const int32_t len = key_size < kCellCut ? key_size : kCellCut;
+            const unsigned char *text = p + key_start;
+            const uint64_t prefix =
+                key_start + 8 <= end ? PrefixOfReadable(text, len) : Prefix(text, len);
+            key[static_cast<size_t>(n)] = keys.Number(TextKey{prefix, text, len, n});
+            extent[static_cast<size_t>(n)] = {row_start, line};
+            ++n;
+          } else {
+            rest.emplace_back(row_start, line);
+          }
+          field = 0;
+          key_size = -1;
+          start = row_start = pos + 2;
+        });
+    if (col > first_fields) return SourceOrder::kBeyondFirstRow;
+    if (!SortIndexFits(n)) {
+      ErrMsg();
+      return SourceOrder::kNoIndex;
+    }
+    const std::vector<uint32_t> rank = KeyRanks(keys.keys(), ascending);
+    for (int32_t k = 0; k < n; ++k) key[static_cast<size_t>(k)] = rank[key[static_cast<size_t>(k)]];
+    // The records in sorted order, in the keys' place.
+    if (!ShellSortKeysNarrow(key.get(), n)) {
+      std::vector<uint64_t> packed(static_cast<size_t>(n));
+      for (int32_t k = 0; k < n; ++k)
+        packed[static_cast<size_t>(k)] = static_cast<uint64_t>(key[static_cast<size_t>(k)]) << 32 | static_cast<uint32_t>(k);
+      ShellSortWords(packed.data(), n, true, 1);
+      for (int32_t k = 0; k < n; ++k) key[static_cast<size_t>(k)] = static_cast<uint32_t>(packed[static_cast<size_t>(k)]);
+    }
+    const auto *order = reinterpret_cast<const int32_t *>(key.get());  // records below 2^31
+    const auto sorted_count = static_cast<size_t>(n);
+    const SortedRows sorted{order, sorted_count, extent.get(), rest.data()};
+    CopyRows(lpData, size, sorted, sorted_count + rest.size(), source, length);
+  } catch (const std::bad_alloc &) {
+    ErrMsg();
+  }
+  return SourceOrder::kDone;
 }
 
 }  // namespace zav

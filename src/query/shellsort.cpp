@@ -9,6 +9,8 @@
 // keys of at most 8 bits and chains long beside the keys' range, a pass is
 // instead a stable counting sort of every chain at once: one pass to count
 // (and copy), one to put each word in its place, any gap alike.
+// When key and record fit 32 bits together, the one-thread sort of such
+// keys runs on narrow words instead (shellsort_narrow.h).
 //
 // Shared: the chains of a pass are independent, and so are the classes of
 // positions modulo the last gap of a run of halving gaps (see SortShared),
@@ -35,6 +37,7 @@
 #include <thread>
 #include <vector>
 
+#include "shellsort_narrow.h"
 #include "threads.h"
 
 namespace zav {
@@ -415,6 +418,7 @@ size_t SortParts(int32_t n) { return PartsFor(static_cast<size_t>(n < 0 ? 0 : n)
 void ShellSortWords(uint64_t *a, int32_t n, bool strict, size_t parts) {
   if (n < 2) return;
   if (parts <= 1) {
+    if (strict && ShellSortNarrow(a, n)) return;
     SortAlone(a, n, strict);
     return;
   }

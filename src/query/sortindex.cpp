@@ -75,12 +75,12 @@ HGLOBAL BuildInParts(const unsigned char *p, int32_t end, int32_t col, size_t pa
   });
   int64_t records = 0, rows = 0;
   for (const PartCount &c : counts) records += c.records;
-  int64_t cap = kSortIndexStep;
-  while (records + 10 > cap) cap += kSortIndexStep;
-  if (cap * 32 + 10 > INT32_MAX) {
+  if (!SortIndexFits(records)) {
     ErrMsg();
     return 0;
   }
+  int64_t cap = kSortIndexStep;
+  while (records + 10 > cap) cap += kSortIndexStep;
   GlobalBlock block = GlobalBlock::Alloc(BlockBytes(cap));
   if (!block) {
     ErrMsg();
@@ -164,6 +164,11 @@ HGLOBAL BuildSortFilterDataIndex(const char *lpData, int32_t col, int32_t length
     return 0;
   }
   return w.Finish(rows, nb_col);
+}
+
+bool SortIndexFits(int64_t records) {
+  const int64_t cap = (records + 10 + kSortIndexStep - 1) / kSortIndexStep * kSortIndexStep;
+  return cap * 32 + 10 <= INT32_MAX;
 }
 
 cell_info *GetOneSortLineSize(const IndexView &lpIndex, int32_t row) {

@@ -18,6 +18,10 @@ inline constexpr int32_t kSortIndexStep = 2000;
 // `length`, when known (not -1), is the text's length: no zero need follow it.
 HGLOBAL BuildSortFilterDataIndex(const char *lpData, int32_t col, int32_t length = -1);
 
+// Whether the block of a sort index of `records` records, grown as the
+// builders grow it, stays within the 2 GiB a block may hold.
+bool SortIndexFits(int64_t records);
+
 // The record at byte 32*row: the record of row `row` when every row holds
 // the key field. nullptr when that lies beyond the block.
 cell_info *GetOneSortLineSize(const IndexView &lpIndex, int32_t row);

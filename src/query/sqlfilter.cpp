@@ -459,7 +459,15 @@ int32_t ZavSqlFilter_C(char *lpData, int32_t size, const char *Select, char *Ord
   int16_t aced = 1, datatype = 1;
   ParseOrderBy(Columns, Order, &Col, &aced, &datatype);
   if (failed()) return 0;
-  if (Col > 0) {
+  if (Col > 0 && reads_source && datatype == 1 &&
+      PartsFor(static_cast<size_t>(text_length)) <= 1) {
+    // One thread, a text key, the text where it is: the rows are walked
+    // once, without a sort index.
+    const SourceOrder r = OrderSourceByText(lpData, size, source, text_length, Col, aced == 1);
+    if (r == SourceOrder::kNoIndex) ErrMsg();  // as where the index builder fails
+    if (r == SourceOrder::kBeyondFirstRow) restore();
+    if (failed()) return 0;
+  } else if (Col > 0) {
     Index index(BuildSortFilterDataIndex(text, Col, where_stage ? -1 : text_length));
     if (!index) {
       ErrMsg();  // the index builder has shown it once already

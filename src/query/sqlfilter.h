@@ -100,6 +100,17 @@ StageResult KeepWhereRows(const char *lpData, int32_t length, int32_t size, int3
 void OrderByProc(char *lpData, int32_t size, const IndexView &lpIndex, int32_t col,
                  int16_t aced, int16_t datatype, const char *original = nullptr,
                  int32_t length = -1);
+// Order by a text key (ascending or not) of the text `source` (`length`
+// bytes, read only, whole rows ending with CR LF) into the block, on one
+// thread, with no sort index: the rows are walked once, numbering each key
+// as it is found. The result is that of OrderByProc over the sort index,
+// and so are the refusals: kBeyondFirstRow, with nothing written, when the
+// key column lies beyond the first row's (the caller then leaves the rows
+// as they are); kNoIndex, the memory error shown, when the sort index
+// would not have fit its block.
+enum class SourceOrder { kDone, kBeyondFirstRow, kNoIndex };
+SourceOrder OrderSourceByText(char *lpData, int32_t size, const char *source, int32_t length,
+                              int32_t col, bool ascending);
 // Positive when the key str1 sorts after str2 in the requested direction.
 int FilterStringCmp(const char *str1, const char *str2, int16_t aced, int16_t datatype);
 // Rewrites the rows of the block in the order of `rows` (row extents as

@@ -23,7 +23,9 @@
 #include "cellindex.h"
 #include "datablock.h"
 #include "ranges.h"
+#include "sqlfilter.h"
 #include "testing.h"
+#include "threads.h"
 #include "zavlib.h"
 
 namespace {
@@ -233,6 +235,36 @@ TEST_F(BigBlock, CellIndexPastTwoGiBOfRecords) {
   EXPECT_EQ(messages_, 1);
   for (const size_t at : {size_t{0}, size_t{2}, row.size(), row.size() + 2}) expected[at] = 'A';
   EXPECT_TRUE(std::memcmp(expected.data(), data(), expected.size()) == 0);
+}
+
+// The filter's sort index stops at the same limit: more records than 2 GiB
+// of it holds fail the order by with the memory error, whether the rows
+// are sorted through the index (threads) or walked without one (one thread
+// over a text read in place), with the same block after.
+TEST_F(BigBlock, OrderByPastTwoGiBOfSortRecords) {
+  constexpr int64_t kRows = 67200000;  // 32-byte records past 2 GiB
+  const std::string source = [] {
+    std::string text;
+    text.reserve(static_cast<size_t>(kRows) * 3);
+    for (int64_t r = 0; r < kRows; ++r) text += "a\r\n";
+    return text;
+  }();
+  std::vector<char> after_one_thread;
+  for (const int32_t threads : {1, 4}) {
+    buffer_.assign(source.size() + 64, 'q');
+    messages_ = 0;
+    zav::ThreadsScope scope(threads);
+    char order[] = "1";
+    EXPECT_EQ(zav::ZavSqlFilter_C(data(), size(), "", order, "", "\t", "",
+                                  static_cast<int32_t>(source.size()), source.data()),
+              0)
+        << threads << " threads";
+    EXPECT_EQ(messages_, 2) << threads << " threads";
+    if (threads == 1)
+      after_one_thread = buffer_;
+    else
+      EXPECT_TRUE(buffer_ == after_one_thread);
+  }
 }
 
 }  // namespace
