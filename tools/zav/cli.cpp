@@ -574,6 +574,12 @@ void WarnRagged(int64_t odd, int64_t first_odd, int32_t first) {
                first == 1 ? "" : "s", first);
 }
 
+void KeepUntilExit(Text &&text) {
+  // Never destroyed: the process ends without its static destructors.
+  static std::vector<Text> *const kept = new std::vector<Text>;
+  kept->push_back(std::move(text));
+}
+
 namespace {
 
 // The first row with its line end, or the whole text.

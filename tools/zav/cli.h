@@ -188,6 +188,12 @@ void WarnIfRagged(const Text &text, char sep);
 // `first_odd`, differ from the first row's `first` fields.
 void WarnRagged(int64_t odd, int64_t first_odd, int32_t first);
 
+// Keeps the text's pages until the process ends (EndProcess in main.cpp):
+// for the large blocks of a command's last step, which the system takes
+// back at the end faster than an unmapping while the library's threads
+// live.
+void KeepUntilExit(Text &&text);
+
 // Splits off the first row (with its line end) when `header` is set.
 std::string TakeHeader(Text &text, bool header);
 std::string TakeHeader(std::string &text, bool header);

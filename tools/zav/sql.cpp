@@ -381,6 +381,8 @@ int Sql(Args &args) {
                                  : filter(std::move(table.text), where.c_str(), order.c_str());
   if (!head_out.empty()) WriteResult(head_out, table.crlf);
   WriteResult(out, table.crlf);
+  KeepUntilExit(std::move(out));
+  KeepUntilExit(std::move(table.text));
   return 0;
 }
 

@@ -238,6 +238,7 @@ int Run(Args &args, Pick pick) {
     }
   }
   WriteText(out, r.table.crlf);
+  KeepUntilExit(std::move(r.table.text));
   return 0;
 }
 
