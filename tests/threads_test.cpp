@@ -35,8 +35,9 @@ class ThreadsTest : public test::ZavTest {
 // A table of `rows` rows, most of `cols` fields, some shorter or longer
 // (the cells after them shift), with numbers that count and some that do
 // not, mixed-case words, empty cells, bare LFs and CRs inside cells, and at
-// times a last line without CR LF.
-std::string RandomTable(std::mt19937 &rng, char sep, int rows, int cols) {
+// times a last line without CR LF. Without `ragged`, every row has `cols`
+// fields.
+std::string RandomTable(std::mt19937 &rng, char sep, int rows, int cols, bool ragged = true) {
   static const char *const kCells[] = {
       "0",   "00",   "-0",  ".0",  "12.5", "  7", "-3.25", "1e3", "abc", "ABC",
       "xAbCx", "",   "b",   "B b", "word", "9999999999", "0.1", "a\nb", "c\rd", "  "};
@@ -46,8 +47,8 @@ std::string RandomTable(std::mt19937 &rng, char sep, int rows, int cols) {
   for (int r = 0; r < rows; ++r) {
     int n = cols;
     const int roll = pct(rng);
-    if (r > 0 && roll < 8) n = cols - 1 - roll % 2;
-    else if (r > 0 && roll < 15) n = cols + 1 + roll % 3;
+    if (ragged && r > 0 && roll < 8) n = cols - 1 - roll % 2;
+    else if (ragged && r > 0 && roll < 15) n = cols + 1 + roll % 3;
     if (n < 1) n = 1;
     for (int c = 0; c < n; ++c) {
       if (c > 0) t += sep;
@@ -149,12 +150,22 @@ TEST_F(ThreadsTest, SearchSharesItsWorkAndFindsWhatOneThreadFinds) {
   EXPECT_TRUE(Same(one, four));
 }
 
+// Ragged tables, and tables whose rows all have the first row's fields but
+// at most one (anywhere, or none), which the parts read without counting
+// their fields first until they meet that row.
 TEST_F(ThreadsTest, AggregatesAreBitForBitThoseOfOneThread) {
   std::mt19937 rng(77);
   for (const char sep : kSeparators) {
-    for (int round = 0; round < 8; ++round) {
+    for (int round = 0; round < 16; ++round) {
       const int rows = 200 + round * 53, cols = 2 + round % 5;
-      const std::string table = RandomTable(rng, sep, rows, cols);
+      std::string table = RandomTable(rng, sep, rows, cols, round < 8);
+      if (round >= 12) {
+        // One row of other fields, at a row start chosen at random.
+        size_t at = std::uniform_int_distribution<size_t>(0, table.size() - 1)(rng);
+        at = round == 15 ? 0 : table.find("\r\n", at);
+        if (at != std::string::npos)
+          table.insert(at == 0 ? 0 : at + 2, std::string("5") + sep + "1.5" + sep + sep + "7\r\n");
+      }
       std::uniform_int_distribution<int32_t> row(1, rows + 5), col(1, cols + 2);
       std::vector<zav_rect> rects = {{0, 0, 0, 0}, {1, 1, rows, cols}, {0, 2, 0, 2}};
       for (int i = 0; i < 6; ++i) {

@@ -31,6 +31,10 @@ struct TableShape {
 TableShape ShapeOf(const char *lpData);
 TableShape ShapeOf(const char *lpData, int32_t length);
 
+// The fields of the first row of p[0, length) (up to its line end), 0
+// without a line end: ShapeOf's columns, without the pass over the rest.
+int32_t FirstRowColumns(const char *lpData, int32_t length);
+
 // The rows of a block and those whose number of fields differs from the
 // first row's (which gives the columns).
 struct RowShape {

@@ -56,6 +56,12 @@ int32_t FirstRowFields(const unsigned char *p, size_t length, unsigned char sep)
 
 }  // namespace
 
+int32_t FirstRowColumns(const char *lpData, int32_t length) {
+  if (lpData == nullptr || length <= 0) return 0;
+  return FirstRowFields(reinterpret_cast<const unsigned char *>(lpData),
+                        static_cast<size_t>(length), Separator());
+}
+
 TableShape ShapeOf(const char *lpData, int32_t length) {
   TableShape s;
   if (lpData == nullptr || length <= 0) return s;
