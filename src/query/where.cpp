@@ -7,6 +7,7 @@
 // library's atof rule, the cell converted the same way. The operators are
 // = > < >= <= <>; any other operator text keeps no row that has the column.
 // Rows without the column always stay.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -163,18 +164,31 @@ bool KeepRowsInParts(const char *lpData, int32_t end, char *out, int32_t Col,
   } catch (...) {
     return false;
   }
+  // With `projected`, each part also writes its rows' projection where
+  // its own rows stand in `out`, as long as it fits there; all of them
+  // fitting, the parts' texts then only move down into place.
+  std::vector<char> spilled(cut.size(), 0);
   RunParts(cut.size(), [&](size_t i) {
     try {
       std::vector<Run> mine;  // this thread's own while it runs
-      kept[i] = ForKeptRows(lpData + cut[i].begin,
-                            static_cast<int32_t>(cut[i].end - cut[i].begin), Col, cond,
-                            projection, [&](const RowFields &, int32_t start, int32_t len) {
+      const char *text = lpData + cut[i].begin;
+      char *to = out + cut[i].begin;
+      char *const room_end = out + cut[i].end;
+      bool spill = !projected;
+      kept[i] = ForKeptRows(text, static_cast<int32_t>(cut[i].end - cut[i].begin), Col, cond,
+                            projection, [&](const RowFields &r, int32_t start, int32_t len) {
                               if (!mine.empty() && mine.back().start + mine.back().length == start)
                                 mine.back().length += len;
                               else
                                 mine.push_back(Run{start, len});
+                              if (spill) return;
+                              if (room_end - to < ProjectedRowLength(r, projection) + 2)
+                                spill = true;
+                              else
+                                to += ProjectRow(r, projection, text, to);
                             });
       runs[i] = std::move(mine);
+      spilled[i] = spill ? 1 : 0;
     } catch (...) {
       failed[i] = 1;
     }
@@ -189,6 +203,12 @@ bool KeepRowsInParts(const char *lpData, int32_t end, char *out, int32_t Col,
     total->rows += kept[i].rows;
   }
   if (projected && total->projected + 1 > size) return true;
+  if (projected && std::find(spilled.begin(), spilled.end(), 1) == spilled.end()) {
+    // In order: a part's place ends before the next part's text begins.
+    for (size_t i = 0; i < cut.size(); ++i)
+      std::memmove(out + at[i], out + cut[i].begin, static_cast<size_t>(kept[i].projected));
+    return true;
+  }
   RunParts(cut.size(), [&](size_t i) {
     char *to = out + at[i];
     const char *from = lpData + cut[i].begin;
