@@ -115,6 +115,21 @@ Outcome Filter(const std::string &table, char sep, int32_t threads, const char *
   return out;
 }
 
+// The same filter by zav_filter_into: the table stays where it is and the
+// result goes to a buffer of its own.
+Outcome FilterInto(const std::string &table, char sep, int32_t threads, const char *select,
+                   const char *where, size_t room) {
+  std::vector<char> out(table.size() + room, 0);
+  const zav_options o = Options(sep, threads);
+  Outcome r{};
+  zav_result result{};
+  r.status = zav_filter_into(table.data(), table.size(), out.data(), out.size(), select, "", where,
+                             &o, &r.count, &result);
+  r.text.assign(out.data(), result.length);
+  r.stats.count = static_cast<int64_t>(result.needed);
+  return r;
+}
+
 constexpr char kSeparators[] = {'\t', ',', ';', 'b'};
 
 TEST_F(ThreadsTest, SearchGivesTheSameListForAnyThreadCount) {
@@ -202,10 +217,13 @@ TEST_F(ThreadsTest, TheSumIsAddedInReadingOrder) {
   for (const int32_t n : kThreadCounts) EXPECT_TRUE(Same(one, Stats(table, '\t', n, all)));
 }
 
+// In place, and into a buffer of its own (whose where with a projection
+// writes each part's projected rows where the part's rows stand, unless
+// they outgrow them, as the wide lists do).
 TEST_F(ThreadsTest, WhereAndSelectKeepTheSameRowsForAnyThreadCount) {
   std::mt19937 rng(31);
   const char *const wheres[] = {"", "1>0", "2<>'abc'", "3<=7", "1='0'", "2>=12.5", "9=1"};
-  const char *const selects[] = {"", "*", "2,1", "3,3,1,3", "1", "distinct 2"};
+  const char *const selects[] = {"", "*", "2,1", "3,3,1,3", "1", "distinct 2", "1,2,3,1,2,3,2"};
   for (const char sep : kSeparators) {
     for (int round = 0; round < 3; ++round) {
       const std::string table = RandomTable(rng, sep, 400 + round * 71, 3 + round);
@@ -214,10 +232,14 @@ TEST_F(ThreadsTest, WhereAndSelectKeepTheSameRowsForAnyThreadCount) {
           // Room for the result, and too little room (the capacity needed).
           for (const size_t room : {table.size() * 3 + 64, size_t{1}}) {
             const Outcome one = Filter(table, sep, 1, select, where, room);
-            for (const int32_t n : kThreadCounts)
+            for (const int32_t n : kThreadCounts) {
               ASSERT_TRUE(Same(one, Filter(table, sep, n, select, where, room)))
                   << "sep " << static_cast<int>(sep) << " where " << where << " select "
                   << select << " room " << room << " threads " << n;
+              ASSERT_TRUE(Same(one, FilterInto(table, sep, n, select, where, room)))
+                  << "into: sep " << static_cast<int>(sep) << " where " << where << " select "
+                  << select << " room " << room << " threads " << n;
+            }
           }
         }
       }
