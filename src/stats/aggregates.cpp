@@ -60,17 +60,12 @@ struct Rectangle {
   int64_t LastField() const { return last_row * cols + last_col; }
 };
 
-// Calls add(offset, size) for the cells of the rectangle among the fields
-// of p[begin, end) (whole rows, the field at begin being number `first`),
-// in reading order, up to the rectangle's last cell. The fields are split at
-// the field ends of the scanner (scan.h). The separator must not be LF
-// (GetStats walks the cells for that one).
-template <class Add>
-void WalkFields(const unsigned char *p, size_t begin, size_t end, int64_t first,
-                const Rectangle &rect, Add &&add) {
-  const int64_t last = rect.LastField();
-  if (first > last) return;
-  int64_t k = first, r = first / rect.cols, c = first % rect.cols;
+// Calls on_field(begin, end, eol) for the fields of p[begin, end) (whole
+// rows) in order, eol telling the last field of a row, as long as it
+// returns true; false when it stopped. The fields are split at the field
+// ends of the scanner (scan.h).
+template <class OnField>
+bool ForEachField(const unsigned char *p, size_t begin, size_t end, OnField &&on_field) {
   size_t pos = begin;  // the first byte of the next field
   FieldEndScanner scan(p, begin, end, Separator());
   while (scan.Next()) {
@@ -80,14 +75,31 @@ void WalkFields(const unsigned char *p, size_t begin, size_t end, int64_t first,
       for (uint64_t m = scan.seps(w) | eols; m != 0; m &= m - 1) {
         const int bit = LowestBit(m);
         const size_t q = at + static_cast<size_t>(bit);
-        if (r >= rect.first_row && c >= rect.first_col && c <= rect.last_col)
-          add(static_cast<int32_t>(pos), static_cast<int32_t>(q - pos));
-        pos = q + 1 + ((eols >> bit) & 1);
-        if (++c == rect.cols) c = 0, ++r;
-        if (++k > last) return;
+        const bool eol = ((eols >> bit) & 1) != 0;
+        if (!on_field(pos, q, eol)) return false;
+        pos = q + (eol ? 2 : 1);
       }
     }
   }
+  return true;
+}
+
+// Calls add(offset, size) for the cells of the rectangle among the fields
+// of p[begin, end) (whole rows, the field at begin being number `first`),
+// in reading order, up to the rectangle's last cell. The separator must
+// not be LF (GetStats walks the cells for that one).
+template <class Add>
+void WalkFields(const unsigned char *p, size_t begin, size_t end, int64_t first,
+                const Rectangle &rect, Add &&add) {
+  const int64_t last = rect.LastField();
+  if (first > last) return;
+  int64_t k = first, r = first / rect.cols, c = first % rect.cols;
+  ForEachField(p, begin, end, [&](size_t b, size_t e, bool) {
+    if (r >= rect.first_row && c >= rect.first_col && c <= rect.last_col)
+      add(static_cast<int32_t>(b), static_cast<int32_t>(e - b));
+    if (++c == rect.cols) c = 0, ++r;
+    return ++k <= last;
+  });
 }
 
 // The first byte of the rectangle's first row, or `end` when the text ends
@@ -196,29 +208,14 @@ template <class Add>
 bool WalkRegularRows(const unsigned char *p, size_t begin, size_t end, int64_t cols,
                      int64_t first_col, int64_t last_col, Add &&add) {
   int64_t c = 0;
-  size_t pos = begin;  // the first byte of the next field
-  FieldEndScanner scan(p, begin, end, Separator());
-  while (scan.Next()) {
-    for (size_t w = 0; w < scan.words(); ++w) {
-      const uint64_t eols = scan.eols(w);
-      const size_t at = scan.base() + 64 * w;
-      for (uint64_t m = scan.seps(w) | eols; m != 0; m &= m - 1) {
-        const int bit = LowestBit(m);
-        const size_t q = at + static_cast<size_t>(bit);
-        if (c >= first_col && c <= last_col)
-          add(static_cast<int32_t>(pos), static_cast<int32_t>(q - pos));
-        const uint64_t eol = (eols >> bit) & 1;
-        pos = q + 1 + eol;
-        if (eol != 0) {
-          if (c + 1 != cols) return false;
-          c = 0;
-        } else if (++c == cols) {
-          return false;
-        }
-      }
-    }
-  }
-  return true;
+  return ForEachField(p, begin, end, [&](size_t b, size_t e, bool eol) {
+    if (c >= first_col && c <= last_col)
+      add(static_cast<int32_t>(b), static_cast<int32_t>(e - b));
+    if (!eol) return ++c != cols;
+    if (c + 1 != cols) return false;
+    c = 0;
+    return true;
+  });
 }
 
 // The statistics of columns first_col..last_col (from 0) of every row of
