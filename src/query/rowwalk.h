@@ -68,11 +68,11 @@ inline int64_t ProjectedRowLength(const RowFields &r, const Projection &projecti
   return n < 0 ? 0 : n;
 }
 
-// Writes the row's projection and its CR LF at out (`text` being the text
-// that the row's field extents count from); returns the bytes.
+// Writes the row's projection, its fields joined by `sep`, and its CR LF at
+// out (`text` being the text that the row's field extents count from);
+// returns the bytes.
 inline int64_t ProjectRow(const RowFields &r, const Projection &projection, const char *text,
-                          char *out) {
-  const char sep = TAB[0];
+                          char sep, char *out) {
   int64_t n = 0;
   bool first = true;
   for (const int32_t c : projection.cols) {

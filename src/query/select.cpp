@@ -79,7 +79,8 @@ bool ProjectInParts(const char *lpData, int32_t end, int32_t size, char *out,
   RunParts(cut.size(), [&](size_t i) {
     char *at = out + bytes[i];
     const char *text = lpData + cut[i].begin;
-    walk(i, [&](const RowFields &r) { at += ProjectRow(r, projection, text, at); });
+    const char sep = TAB[0];
+    walk(i, [&](const RowFields &r) { at += ProjectRow(r, projection, text, sep, at); });
   });
   for (const char f : failed)
     if (f) return false;
@@ -146,7 +147,7 @@ StageResult ProjectRows(const char *lpData, int32_t length, int32_t size, const 
         fits = false;
         return;
       }
-      n += ProjectRow(r, projection, lpData, out + n);
+      n += ProjectRow(r, projection, lpData, sep, out + n);
     });
   }
   if (!any) {

@@ -125,6 +125,7 @@ Kept KeepProjectedRows(const char *text, int32_t end, int32_t size, char *out, i
                        const WhereCondition &cond, const Projection &projection, bool *fits) {
   int64_t n = 0;
   *fits = true;
+  const char sep = TAB[0];
   return ForKeptRows(text, end, Col, cond, projection,
                      [&](const RowFields &r, int32_t, int32_t) {
                        if (!*fits) return;
@@ -132,7 +133,7 @@ Kept KeepProjectedRows(const char *text, int32_t end, int32_t size, char *out, i
                          *fits = false;
                          return;
                        }
-                       n += ProjectRow(r, projection, text, out + n);
+                       n += ProjectRow(r, projection, text, sep, out + n);
                      });
 }
 
@@ -174,6 +175,7 @@ bool KeepRowsInParts(const char *lpData, int32_t end, char *out, int32_t Col,
       const char *text = lpData + cut[i].begin;
       char *to = out + cut[i].begin;
       char *const room_end = out + cut[i].end;
+      const char sep = TAB[0];  // this thread's copy of the caller's
       bool spill = !projected;
       kept[i] = ForKeptRows(text, static_cast<int32_t>(cut[i].end - cut[i].begin), Col, cond,
                             projection, [&](const RowFields &r, int32_t start, int32_t len) {
@@ -185,7 +187,7 @@ bool KeepRowsInParts(const char *lpData, int32_t end, char *out, int32_t Col,
                               if (room_end - to < ProjectedRowLength(r, projection) + 2)
                                 spill = true;
                               else
-                                to += ProjectRow(r, projection, text, to);
+                                to += ProjectRow(r, projection, text, sep, to);
                             });
       runs[i] = std::move(mine);
       spilled[i] = spill ? 1 : 0;
@@ -224,13 +226,14 @@ bool KeepRowsInParts(const char *lpData, int32_t end, char *out, int32_t Col,
     // as they come: no list of their fields is kept from the first walk.
     try {
       const std::vector<Run> &mine = runs[i];
+      const char sep = TAB[0];
       size_t run = 0;
       RowFields fields(MaxColumn(projection, 1));
       WalkRows(from, static_cast<int32_t>(cut[i].end - cut[i].begin), fields,
                [&](const RowFields &f) {
                  while (run < mine.size() && f.start() >= mine[run].start + mine[run].length) ++run;
                  if (run < mine.size() && f.start() >= mine[run].start)
-                   to += ProjectRow(f, projection, from, to);
+                   to += ProjectRow(f, projection, from, sep, to);
                });
     } catch (...) {
       failed[i] = 1;
