@@ -165,18 +165,23 @@ bool KeepRowsInParts(const char *lpData, int32_t end, char *out, int32_t Col,
   } catch (...) {
     return false;
   }
-  // With `projected`, each part also writes its rows' projection where
-  // its own rows stand in `out`, as long as it fits there; all of them
-  // fitting, the parts' texts then only move down into place.
+  // With `projected`, each part also writes its rows' projection in a
+  // work block, where its own rows stand in the text, as long as it fits
+  // there; all of them fitting, the parts' texts are then copied to their
+  // places side by side, and `out` gets no byte but the result's. Without
+  // the block, the parts walk their fields a second time instead.
+  GlobalBlock room;
+  if (projected) room = GlobalBlock::Alloc(static_cast<uint32_t>(end) + 1);
+  char *const slots = room ? room.Lock() : nullptr;
   std::vector<char> spilled(cut.size(), 0);
   RunParts(cut.size(), [&](size_t i) {
     try {
       std::vector<Run> mine;  // this thread's own while it runs
       const char *text = lpData + cut[i].begin;
-      char *to = out + cut[i].begin;
-      char *const room_end = out + cut[i].end;
+      char *to = slots + cut[i].begin;
+      char *const room_end = slots + cut[i].end;
       const char sep = TAB[0];  // this thread's copy of the caller's
-      bool spill = !projected;
+      bool spill = slots == nullptr;
       kept[i] = ForKeptRows(text, static_cast<int32_t>(cut[i].end - cut[i].begin), Col, cond,
                             projection, [&](const RowFields &r, int32_t start, int32_t len) {
                               if (!mine.empty() && mine.back().start + mine.back().length == start)
@@ -205,10 +210,10 @@ bool KeepRowsInParts(const char *lpData, int32_t end, char *out, int32_t Col,
     total->rows += kept[i].rows;
   }
   if (projected && total->projected + 1 > size) return true;
-  if (projected && std::find(spilled.begin(), spilled.end(), 1) == spilled.end()) {
-    // In order: a part's place ends before the next part's text begins.
-    for (size_t i = 0; i < cut.size(); ++i)
-      std::memmove(out + at[i], out + cut[i].begin, static_cast<size_t>(kept[i].projected));
+  if (slots != nullptr && std::find(spilled.begin(), spilled.end(), 1) == spilled.end()) {
+    RunParts(cut.size(), [&](size_t i) {
+      std::memcpy(out + at[i], slots + cut[i].begin, static_cast<size_t>(kept[i].projected));
+    });
     return true;
   }
   RunParts(cut.size(), [&](size_t i) {
