@@ -41,8 +41,9 @@ inline bool MayHoldNumber(unsigned char c) {
          (c >= '\t' && c <= '\r');
 }
 
-// The cell's value, and whether it counts.
-bool ReadCell(const char *text, int32_t size, double *value) {
+// The cell's value, and whether it counts. Inlined into each walk: most
+// cells end at the first byte, and a call for each costs more than that.
+[[gnu::always_inline]] inline bool ReadCell(const char *text, int32_t size, double *value) {
   if (size <= 0 || !MayHoldNumber(static_cast<unsigned char>(*text))) return false;
   const char *end = text + (size > kCellCut ? kCellCut : size);
   *value = ParseNumber(text, end);
