@@ -178,10 +178,10 @@ bool KeepRowsInParts(const char *lpData, int32_t end, char *out, int32_t Col,
     try {
       std::vector<Run> mine;  // this thread's own while it runs
       const char *text = lpData + cut[i].begin;
-      char *to = slots + cut[i].begin;
-      char *const room_end = slots + cut[i].end;
-      const char sep = TAB[0];  // this thread's copy of the caller's
       bool spill = slots == nullptr;
+      char *to = spill ? nullptr : slots + cut[i].begin;
+      char *const room_end = spill ? nullptr : slots + cut[i].end;
+      const char sep = TAB[0];  // this thread's copy of the caller's
       kept[i] = ForKeptRows(text, static_cast<int32_t>(cut[i].end - cut[i].begin), Col, cond,
                             projection, [&](const RowFields &r, int32_t start, int32_t len) {
                               if (!mine.empty() && mine.back().start + mine.back().length == start)
