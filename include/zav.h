@@ -94,8 +94,15 @@ typedef struct zav_options {
                        cut large tables into row parts read side by side,
                        and every call checks a large table for zero bytes
                        so; the result never depends on it */
-  uint32_t flags;   /* 0: no flag is defined yet (others: ZAV_BAD_ARGUMENT) */
+  uint32_t flags;   /* 0 or ZAV_TEXT_CHECKED (others: ZAV_BAD_ARGUMENT) */
 } zav_options;
+
+/* The host has made sure that the text holds no zero byte (zav_table_shape
+ * said ZAV_OK for the same bytes, say): the call takes no pass of its own
+ * to look for one, which for a large table costs as much as a simple
+ * operation. A text that holds one anyway gives results that are not
+ * defined, though no byte at or beyond table + capacity is written. */
+#define ZAV_TEXT_CHECKED 1u
 
 typedef struct zav_result {
   size_t length;  /* bytes of the table's text after the call */

@@ -24,8 +24,9 @@ class ThreadsTest : public test::SmallPartsTest {};
 // A table of `rows` rows, most of `cols` fields, some shorter or longer
 // (the cells after them shift), with numbers that count and some that do
 // not, mixed-case words, empty cells, bare LFs and CRs inside cells, and at
-// times a last line without CR LF.
-std::string RandomTable(std::mt19937 &rng, char sep, int rows, int cols) {
+// times a last line without CR LF. Without `ragged`, every row has `cols`
+// fields.
+std::string RandomTable(std::mt19937 &rng, char sep, int rows, int cols, bool ragged = true) {
   static const char *const kCells[] = {
       "0",   "00",   "-0",  ".0",  "12.5", "  7", "-3.25", "1e3", "abc", "ABC",
       "xAbCx", "",   "b",   "B b", "word", "9999999999", "0.1", "a\nb", "c\rd", "  "};
@@ -35,8 +36,8 @@ std::string RandomTable(std::mt19937 &rng, char sep, int rows, int cols) {
   for (int r = 0; r < rows; ++r) {
     int n = cols;
     const int roll = pct(rng);
-    if (r > 0 && roll < 8) n = cols - 1 - roll % 2;
-    else if (r > 0 && roll < 15) n = cols + 1 + roll % 3;
+    if (ragged && r > 0 && roll < 8) n = cols - 1 - roll % 2;
+    else if (ragged && r > 0 && roll < 15) n = cols + 1 + roll % 3;
     if (n < 1) n = 1;
     for (int c = 0; c < n; ++c) {
       if (c > 0) t += sep;
@@ -103,6 +104,21 @@ Outcome Filter(const std::string &table, char sep, int32_t threads, const char *
   return out;
 }
 
+// The same filter by zav_filter_into: the table stays where it is and the
+// result goes to a buffer of its own.
+Outcome FilterInto(const std::string &table, char sep, int32_t threads, const char *select,
+                   const char *where, size_t room) {
+  std::vector<char> out(table.size() + room, 0);
+  const zav_options o = Options(sep, threads);
+  Outcome r{};
+  zav_result result{};
+  r.status = zav_filter_into(table.data(), table.size(), out.data(), out.size(), select, "", where,
+                             &o, &r.count, &result);
+  r.text.assign(out.data(), result.length);
+  r.stats.count = static_cast<int64_t>(result.needed);
+  return r;
+}
+
 constexpr char kSeparators[] = {'\t', ',', ';', 'b'};
 
 TEST_F(ThreadsTest, SearchGivesTheSameListForAnyThreadCount) {
@@ -138,12 +154,22 @@ TEST_F(ThreadsTest, SearchSharesItsWorkAndFindsWhatOneThreadFinds) {
   EXPECT_TRUE(Same(one, four));
 }
 
+// Ragged tables, and tables whose rows all have the first row's fields but
+// at most one (anywhere, or none), which the parts read without counting
+// their fields first until they meet that row.
 TEST_F(ThreadsTest, AggregatesAreBitForBitThoseOfOneThread) {
   std::mt19937 rng(77);
   for (const char sep : kSeparators) {
-    for (int round = 0; round < 8; ++round) {
+    for (int round = 0; round < 16; ++round) {
       const int rows = 200 + round * 53, cols = 2 + round % 5;
-      const std::string table = RandomTable(rng, sep, rows, cols);
+      std::string table = RandomTable(rng, sep, rows, cols, round < 8);
+      if (round >= 12) {
+        // One row of other fields, at a row start chosen at random.
+        size_t at = std::uniform_int_distribution<size_t>(0, table.size() - 1)(rng);
+        at = round == 15 ? 0 : table.find("\r\n", at);
+        if (at != std::string::npos)
+          table.insert(at == 0 ? 0 : at + 2, std::string("5") + sep + "1.5" + sep + sep + "7\r\n");
+      }
       std::uniform_int_distribution<int32_t> row(1, rows + 5), col(1, cols + 2);
       std::vector<zav_rect> rects = {{0, 0, 0, 0}, {1, 1, rows, cols}, {0, 2, 0, 2}};
       for (int i = 0; i < 6; ++i) {
@@ -180,10 +206,13 @@ TEST_F(ThreadsTest, TheSumIsAddedInReadingOrder) {
   for (const int32_t n : kThreadCounts) EXPECT_TRUE(Same(one, Stats(table, '\t', n, all)));
 }
 
+// In place, and into a buffer of its own (whose where with a projection
+// writes each part's projected rows where the part's rows stand, unless
+// they outgrow them, as the wide lists do).
 TEST_F(ThreadsTest, WhereAndSelectKeepTheSameRowsForAnyThreadCount) {
   std::mt19937 rng(31);
   const char *const wheres[] = {"", "1>0", "2<>'abc'", "3<=7", "1='0'", "2>=12.5", "9=1"};
-  const char *const selects[] = {"", "*", "2,1", "3,3,1,3", "1", "distinct 2"};
+  const char *const selects[] = {"", "*", "2,1", "3,3,1,3", "1", "distinct 2", "1,2,3,1,2,3,2"};
   for (const char sep : kSeparators) {
     for (int round = 0; round < 3; ++round) {
       const std::string table = RandomTable(rng, sep, 400 + round * 71, 3 + round);
@@ -192,10 +221,14 @@ TEST_F(ThreadsTest, WhereAndSelectKeepTheSameRowsForAnyThreadCount) {
           // Room for the result, and too little room (the capacity needed).
           for (const size_t room : {table.size() * 3 + 64, size_t{1}}) {
             const Outcome one = Filter(table, sep, 1, select, where, room);
-            for (const int32_t n : kThreadCounts)
+            for (const int32_t n : kThreadCounts) {
               ASSERT_TRUE(Same(one, Filter(table, sep, n, select, where, room)))
                   << "sep " << static_cast<int>(sep) << " where " << where << " select "
                   << select << " room " << room << " threads " << n;
+              ASSERT_TRUE(Same(one, FilterInto(table, sep, n, select, where, room)))
+                  << "into: sep " << static_cast<int>(sep) << " where " << where << " select "
+                  << select << " room " << room << " threads " << n;
+            }
           }
         }
       }

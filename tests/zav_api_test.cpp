@@ -146,13 +146,16 @@ TEST_F(ZavApiTest, TableShapeAgreesWithAByteByByteCount) {
         }
       }
     }
-    const zav_options o{sep, 1, 0};
-    zav_shape got{-1, -1, -1, -1};
-    ASSERT_EQ(zav_table_shape(t.data(), t.size(), &o, &got), ZAV_OK);
-    EXPECT_EQ(got.rows, want.rows) << round;
-    EXPECT_EQ(got.columns, want.columns) << round;
-    EXPECT_EQ(got.ragged_rows, want.ragged_rows) << round;
-    EXPECT_EQ(got.first_ragged_row, want.first_ragged_row) << round;
+    // The same shape when the host says that it has checked the text.
+    for (const uint32_t flags : {0u, uint32_t{ZAV_TEXT_CHECKED}}) {
+      const zav_options o{sep, 1, flags};
+      zav_shape got{-1, -1, -1, -1};
+      ASSERT_EQ(zav_table_shape(t.data(), t.size(), &o, &got), ZAV_OK);
+      EXPECT_EQ(got.rows, want.rows) << round;
+      EXPECT_EQ(got.columns, want.columns) << round;
+      EXPECT_EQ(got.ragged_rows, want.ragged_rows) << round;
+      EXPECT_EQ(got.first_ragged_row, want.first_ragged_row) << round;
+    }
   }
   zav_shape shape;
   const std::string with_zero("a\0b\r\n", 5);
@@ -511,9 +514,13 @@ TEST_F(ZavApiTest, FilterIntoGivesTheInPlaceResult) {
   };
   zav_options four{};
   four.threads = 4;
+  zav_options checked = four;  // the text's zero bytes looked for by the host
+  checked.flags = ZAV_TEXT_CHECKED;
   for (const std::string &table : tables) {
     for (const FilterCase &c : kFilterCases) {
-      for (const zav_options *o : {static_cast<const zav_options *>(nullptr), static_cast<const zav_options *>(&four)}) {
+      for (const zav_options *o : {static_cast<const zav_options *>(nullptr),
+                                   static_cast<const zav_options *>(&four),
+                                   static_cast<const zav_options *>(&checked)}) {
         SCOPED_TRACE(::testing::Message() << "select \"" << c.select << "\" order \"" << c.order
                                         << "\" where \"" << c.where << "\" table of "
                                         << table.size() << " bytes, threads " << (o ? 4 : 1));
@@ -543,7 +550,7 @@ TEST_F(ZavApiTest, FilterIntoGivesTheInPlaceResult) {
   EXPECT_EQ(zav_filter_into("a\0b\r\n", 5, out.data(), 8, "", "", "", nullptr, nullptr, &r),
             ZAV_BAD_INPUT);
   zav_options flagged{};
-  flagged.flags = 1;
+  flagged.flags = ZAV_TEXT_CHECKED << 1;  // no such flag
   EXPECT_EQ(zav_filter_into("ab\r\n", 4, out.data(), 8, "", "", "", &flagged, nullptr, &r),
             ZAV_BAD_ARGUMENT);
   EXPECT_EQ(std::string(out.begin(), out.end()), std::string(8, 'q'));

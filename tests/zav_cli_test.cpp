@@ -252,6 +252,19 @@ TEST_F(ZavCliTest, WarningsWhereTheRulesSurprise) {
   EXPECT_EQ(ragged.err,
             "zav: warning: 2 rows (the first is row 2) have not the first row's 3 fields; "
             "cells are read as if every row had 3\n");
+  // A CR LF text is shaped by the pass that checks it: the same warning
+  // from every command that reads whole rows, first on standard error.
+  Write("ragged.crlf", "a\tb\tc\r\n1\t2\r\n3\t4\t5\t6\r\n");
+  for (const std::vector<std::string> &command :
+       {std::vector<std::string>{"transpose"}, {"sum"}, {"stats", "--threads", "2"},
+        {"search", "4"}, {"sql", "--where", "1>0", "--select", "2"}, {"crosstab", "--row", "1", "--title", "2", "--value", "3"},
+        {"template", "[1]"}}) {
+    std::vector<std::string> args = command;
+    args.push_back("ragged.crlf");
+    const Result r = Zav(args);
+    EXPECT_EQ(r.status, 0) << command[0] << ": " << r.err;
+    EXPECT_EQ(r.err.substr(0, ragged.err.size()), ragged.err) << command[0];
+  }
   // A new column's place is decided by the first row's fields, so the
   // column insertions warn too; whole rows move whatever their fields.
   Write("col.tsv", "x\ny\nz\n");
@@ -422,4 +435,23 @@ TEST_F(ZavCliTest, InputPathEdgeCases) {
     EXPECT_NE(r.err.find("zero byte"), std::string::npos) << r.err;
   }
   EXPECT_EQ(Zav({"sum"}, zero).status, 2);
+  // A CR LF text goes to the library as it is, whose shape pass checks it
+  // for zeros: the same refusal, before anything is written, with one
+  // thread and with several, from a file and from standard input.
+  std::string crlf_zero = WithCrLf(big);
+  crlf_zero[crlf_zero.size() - 4] = '\0';
+  Write("zero.crlf", crlf_zero);
+  for (const std::vector<std::string> &command :
+       {std::vector<std::string>{"sum"}, {"stats", "--threads", "1"}, {"search", "x"},
+        {"sql", "--where", "1>5", "--select", "2"}, {"crosstab", "--row", "1", "--title", "2", "--value", "3"},
+        {"transpose", "--threads", "3"}}) {
+    std::vector<std::string> args = command;
+    args.push_back("zero.crlf");
+    const Result r = Zav(args);
+    EXPECT_EQ(r.status, 2) << command[0];
+    EXPECT_EQ(r.out, "") << command[0];
+    EXPECT_EQ(r.err, "zav " + command[0] + ": zero.crlf: holds a zero byte; not a text table\n");
+    const Result piped = Zav(command, crlf_zero);
+    EXPECT_EQ(piped.err, "zav " + command[0] + ": standard input: holds a zero byte; not a text table\n");
+  }
 }

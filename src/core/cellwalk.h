@@ -31,6 +31,10 @@ struct TableShape {
 TableShape ShapeOf(const char *lpData);
 TableShape ShapeOf(const char *lpData, int32_t length);
 
+// The fields of the first row of p[0, length) (up to its line end), 0
+// without a line end: ShapeOf's columns, without the pass over the rest.
+int32_t FirstRowColumns(const char *lpData, int32_t length);
+
 // The rows of a block and those whose number of fields differs from the
 // first row's (which gives the columns).
 struct RowShape {
@@ -38,8 +42,9 @@ struct RowShape {
   int32_t first_ragged_row = 0;  // 1-based, 0 for none
 };
 // The RowShape of p[0, length) in one pass, which also checks the text for
-// zero bytes: false when it holds one. Reads nothing beyond p[length - 1].
-bool ScanRowShape(const char *lpData, size_t length, RowShape *out);
+// zero bytes (unless told that the caller has): false when it holds one.
+// Reads nothing beyond p[length - 1].
+bool ScanRowShape(const char *lpData, size_t length, RowShape *out, bool check_zero = true);
 
 // Calls on_cell(row, col, offset, size) for every cell that a field
 // reaches, rows and columns from 0, and returns the number of those cells:

@@ -17,9 +17,16 @@ namespace zav {
 
 namespace {
 
-inline bool More(const char *p, const char *end) {
-  return (end == nullptr || p < end) && *p != 0;
-}
+// The two ends of a text: a bound, or its zero. A zero byte matches no
+// part of the grammar (space, sign, digit, point, exponent), so a bounded
+// text need not look for one: it ends the number wherever it stands.
+struct ToBound {
+  const char *end;
+  bool More(const char *p) const { return p < end; }
+};
+struct ToZero {
+  bool More(const char *p) const { return *p != 0; }
+};
 
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -34,34 +41,31 @@ constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
 // The common cell: at most 19 digits with an optional point and no
 // exponent, whose value is then exact in double arithmetic. False for
 // anything else, which the general path takes.
-inline bool ParsePlainDecimal(const char *p, const char *end, double *value) {
+template <class Text>
+inline bool ParsePlainDecimal(const char *p, Text t, double *value) {
   uint64_t m = 0;
-  int digits = 0, fraction = 0;
-  while (More(p, end) && IsDigit(*p)) {
-    if (++digits > 19) return false;
-    m = m * 10 + static_cast<uint64_t>(*p++ - '0');
+  const char *const first = p;
+  while (t.More(p) && IsDigit(*p)) m = m * 10 + static_cast<uint64_t>(*p++ - '0');
+  int digits = static_cast<int>(p - first), fraction = 0;
+  if (digits > 19) return false;  // m may have wrapped
+  if (t.More(p) && *p == '.') {
+    const char *const point = ++p;
+    while (t.More(p) && IsDigit(*p)) m = m * 10 + static_cast<uint64_t>(*p++ - '0');
+    fraction = static_cast<int>(p - point);
+    digits += fraction;
   }
-  if (More(p, end) && *p == '.') {
-    ++p;
-    while (More(p, end) && IsDigit(*p)) {
-      if (++digits > 19) return false;
-      m = m * 10 + static_cast<uint64_t>(*p++ - '0');
-      ++fraction;
-    }
-  }
-  if (digits == 0 || fraction > 22 || m > (uint64_t{1} << 53)) return false;
-  if (More(p, end) && (*p == 'e' || *p == 'E' || *p == 'd' || *p == 'D')) return false;
+  if (digits == 0 || digits > 19 || fraction > 22 || m > (uint64_t{1} << 53)) return false;
+  if (t.More(p) && (*p == 'e' || *p == 'E' || *p == 'd' || *p == 'D')) return false;
   *value = static_cast<double>(m) / kPow10[fraction];
   return true;
 }
 
-}  // namespace
-
-double ParseNumber(const char *p, const char *end) {
-  while (More(p, end) && IsSpace(*p)) ++p;
+template <class Text>
+double Parse(const char *p, Text t) {
+  while (t.More(p) && IsSpace(*p)) ++p;
   bool negative = false;
-  if (More(p, end) && (*p == '+' || *p == '-')) negative = *p++ == '-';
-  if (double v; ParsePlainDecimal(p, end, &v)) return negative ? -v : v;
+  if (t.More(p) && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  if (double v; ParsePlainDecimal(p, t, &v)) return negative ? -v : v;
   const char *digits = p;
   uint64_t mantissa = 0;
   int significant = 0;   // digits taken into the mantissa
@@ -85,20 +89,20 @@ double ParseNumber(const char *p, const char *end) {
       if (!fraction) ++exp10;
     }
   };
-  while (More(p, end) && IsDigit(*p)) digit(*p++, false);
-  if (More(p, end) && *p == '.') {
+  while (t.More(p) && IsDigit(*p)) digit(*p++, false);
+  if (t.More(p) && *p == '.') {
     ++p;
-    while (More(p, end) && IsDigit(*p)) digit(*p++, true);
+    while (t.More(p) && IsDigit(*p)) digit(*p++, true);
   }
   if (!seen_digit) return 0.0;
   const char *number_end = p;
   int64_t exponent = 0;
-  if (More(p, end) && (*p == 'e' || *p == 'E' || *p == 'd' || *p == 'D')) {
+  if (t.More(p) && (*p == 'e' || *p == 'E' || *p == 'd' || *p == 'D')) {
     const char *q = p + 1;
     bool exp_negative = false;
-    if (More(q, end) && (*q == '+' || *q == '-')) exp_negative = *q++ == '-';
-    if (More(q, end) && IsDigit(*q)) {
-      while (More(q, end) && IsDigit(*q)) {
+    if (t.More(q) && (*q == '+' || *q == '-')) exp_negative = *q++ == '-';
+    if (t.More(q) && IsDigit(*q)) {
+      while (t.More(q) && IsDigit(*q)) {
         if (exponent < 100000000) exponent = exponent * 10 + (*q - '0');
         ++q;
       }
@@ -124,12 +128,19 @@ double ParseNumber(const char *p, const char *end) {
   return negative ? -value : value;
 }
 
+}  // namespace
+
+double ParseNumber(const char *p, const char *end) {
+  return end != nullptr ? Parse(p, ToBound{end}) : Parse(p, ToZero{});
+}
+
 int32_t ParseLong(const char *p, const char *end) {
-  while (More(p, end) && IsSpace(*p)) ++p;
+  const auto more = [end](const char *q) { return (end == nullptr || q < end) && *q != 0; };
+  while (more(p) && IsSpace(*p)) ++p;
   bool negative = false;
-  if (More(p, end) && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  if (more(p) && (*p == '+' || *p == '-')) negative = *p++ == '-';
   int64_t v = 0;
-  while (More(p, end) && IsDigit(*p)) {
+  while (more(p) && IsDigit(*p)) {
     if (v <= int64_t{INT32_MAX} + 1) v = v * 10 + (*p - '0');
     ++p;
   }

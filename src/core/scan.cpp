@@ -56,6 +56,12 @@ int32_t FirstRowFields(const unsigned char *p, size_t length, unsigned char sep)
 
 }  // namespace
 
+int32_t FirstRowColumns(const char *lpData, int32_t length) {
+  if (lpData == nullptr || length <= 0) return 0;
+  return FirstRowFields(reinterpret_cast<const unsigned char *>(lpData),
+                        static_cast<size_t>(length), Separator());
+}
+
 TableShape ShapeOf(const char *lpData, int32_t length) {
   TableShape s;
   if (lpData == nullptr || length <= 0) return s;
@@ -91,7 +97,7 @@ TableShape ShapeOf(const char *lpData) {
   return ShapeOf(lpData, lpData != nullptr ? static_cast<int32_t>(std::strlen(lpData)) : 0);
 }
 
-bool ScanRowShape(const char *lpData, size_t length, RowShape *out) {
+bool ScanRowShape(const char *lpData, size_t length, RowShape *out, bool check_zero) {
   if (length == 0) {
     *out = RowShape{};
     return true;
@@ -120,7 +126,7 @@ bool ScanRowShape(const char *lpData, size_t length, RowShape *out) {
     int64_t fields = 1;
     for (size_t at = cut[i].begin; at < stop && !r.zero; at += kWindow) {
       const size_t to = stop - at < kWindow ? stop : at + kWindow;
-      if (std::memchr(p + at, 0, to - at) != nullptr) r.zero = true;
+      if (check_zero && std::memchr(p + at, 0, to - at) != nullptr) r.zero = true;
       const size_t rows_end = cut[i].end > cut[i].begin ? cut[i].end - 1 : cut[i].end;
       const size_t rows_to = to < rows_end ? to : rows_end;
       if (at >= rows_to) continue;

@@ -23,10 +23,10 @@ int32_t LegacyThreads() { return g_legacy_threads.load(std::memory_order_relaxed
 
 zav_status OpenTable(char *table, size_t length, size_t capacity, const zav_options *options,
                      int32_t *size) {
-  if (options != nullptr && options->flags != 0) return ZAV_BAD_ARGUMENT;
+  if (!KnownFlags(options)) return ZAV_BAD_ARGUMENT;
   if (table == nullptr || length >= capacity || length >= static_cast<size_t>(INT32_MAX))
     return ZAV_BAD_INPUT;
-  if (HasZeroByte(table, length)) return ZAV_BAD_INPUT;
+  if (!TextChecked(options) && HasZeroByte(table, length)) return ZAV_BAD_INPUT;
   table[length] = 0;
   *size = capacity > static_cast<size_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(capacity);
   return ZAV_OK;

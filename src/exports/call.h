@@ -98,6 +98,15 @@ class SeparatorScope {
   char saved_[sizeof TAB];
 };
 
+// Whether the options hold no flags but those defined (zav.h).
+inline bool KnownFlags(const zav_options *options) {
+  return options == nullptr || (options->flags & ~uint32_t{ZAV_TEXT_CHECKED}) == 0;
+}
+// Whether the host has checked the text for zero bytes itself.
+inline bool TextChecked(const zav_options *options) {
+  return options != nullptr && (options->flags & ZAV_TEXT_CHECKED) != 0;
+}
+
 // Checks a modern call's table and options; on success the table holds its
 // zero and *size the capacity the operations may use.
 zav_status OpenTable(char *table, size_t length, size_t capacity, const zav_options *options,

@@ -18,7 +18,7 @@ extern "C" {
 
 zav_status zav_table_shape(const char *table, size_t length, const zav_options *options,
                            zav_shape *shape) {
-  if (shape == nullptr || (options != nullptr && options->flags != 0)) return ZAV_BAD_ARGUMENT;
+  if (shape == nullptr || !zav::KnownFlags(options)) return ZAV_BAD_ARGUMENT;
   if ((table == nullptr && length > 0) || length >= static_cast<size_t>(INT32_MAX))
     return ZAV_BAD_INPUT;
   if (length == 0) {
@@ -30,7 +30,7 @@ zav_status zav_table_shape(const char *table, size_t length, const zav_options *
   zav::ThreadsScope threads(options != nullptr ? options->threads : 1);
   zav::FilterInit(sep_text.text);
   zav::RowShape found;
-  if (!zav::ScanRowShape(table, length, &found)) return ZAV_BAD_INPUT;
+  if (!zav::ScanRowShape(table, length, &found, !zav::TextChecked(options))) return ZAV_BAD_INPUT;
   *shape = zav_shape{found.rows, found.columns, found.ragged_rows, found.first_ragged_row};
   return ZAV_OK;
 }
@@ -100,7 +100,7 @@ zav_status zav_filter(char *table, size_t length, size_t capacity, const char *s
 zav_status zav_filter_into(const char *source, size_t length, char *out, size_t capacity,
                            const char *select, const char *order, const char *where,
                            const zav_options *options, int32_t *columns, zav_result *result) {
-  if (options != nullptr && options->flags != 0) return ZAV_BAD_ARGUMENT;
+  if (!zav::KnownFlags(options)) return ZAV_BAD_ARGUMENT;
   if (out == nullptr || (source == nullptr && length > 0) || length >= capacity ||
       length >= static_cast<size_t>(INT32_MAX))
     return ZAV_BAD_INPUT;
@@ -113,7 +113,7 @@ zav_status zav_filter_into(const char *source, size_t length, char *out, size_t 
   };
   if (length < 2 || source[length - 2] != '\r' || source[length - 1] != '\n')
     return in_place();
-  if (zav::HasZeroByte(source, length)) return ZAV_BAD_INPUT;
+  if (!zav::TextChecked(options) && zav::HasZeroByte(source, length)) return ZAV_BAD_INPUT;
   const SeparatorText sep(options);
   int32_t found = 0;
   // No result record: a result that does not fit is the in-place form's

@@ -68,6 +68,27 @@ inline int64_t ProjectedRowLength(const RowFields &r, const Projection &projecti
   return n < 0 ? 0 : n;
 }
 
+// Writes the row's projection, its fields joined by `sep`, and its CR LF at
+// out (`text` being the text that the row's field extents count from);
+// returns the bytes.
+inline int64_t ProjectRow(const RowFields &r, const Projection &projection, const char *text,
+                          char sep, char *out) {
+  int64_t n = 0;
+  bool first = true;
+  for (const int32_t c : projection.cols) {
+    if (!first) out[n++] = sep;
+    first = false;
+    int32_t b, e;
+    if (r.Field(c, &b, &e)) {
+      std::memcpy(out + n, text + b, static_cast<size_t>(e - b));
+      n += e - b;
+    }
+  }
+  out[n++] = '\r';
+  out[n++] = '\n';
+  return n;
+}
+
 inline int32_t MaxColumn(const Projection &projection, int32_t at_least) {
   int32_t m = at_least;
   for (const int32_t c : projection.cols) m = c > m ? c : m;

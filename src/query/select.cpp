@@ -22,26 +22,6 @@ namespace {
 // An item handed to the projection is read on its first 99 characters.
 constexpr int32_t kItemCut = 99;
 
-// Writes the row's projection and its CR LF at out; returns the bytes.
-int64_t ProjectRow(const RowFields &r, const Projection &projection, const char *text,
-                   char *out) {
-  const char sep = TAB[0];
-  int64_t n = 0;
-  bool first = true;
-  for (const int32_t c : projection.cols) {
-    if (!first) out[n++] = sep;
-    first = false;
-    int32_t b, e;
-    if (r.Field(c, &b, &e)) {
-      std::memcpy(out + n, text + b, static_cast<size_t>(e - b));
-      n += e - b;
-    }
-  }
-  out[n++] = '\r';
-  out[n++] = '\n';
-  return n;
-}
-
 // The projection of parts of the block read side by side: the bytes of each
 // part's rows first, then each part written at the sum of those before it.
 // False when the work memory is not there; *n the bytes, *any whether there
@@ -99,7 +79,8 @@ bool ProjectInParts(const char *lpData, int32_t end, int32_t size, char *out,
   RunParts(cut.size(), [&](size_t i) {
     char *at = out + bytes[i];
     const char *text = lpData + cut[i].begin;
-    walk(i, [&](const RowFields &r) { at += ProjectRow(r, projection, text, at); });
+    const char sep = TAB[0];
+    walk(i, [&](const RowFields &r) { at += ProjectRow(r, projection, text, sep, at); });
   });
   for (const char f : failed)
     if (f) return false;
@@ -166,7 +147,7 @@ StageResult ProjectRows(const char *lpData, int32_t length, int32_t size, const 
         fits = false;
         return;
       }
-      n += ProjectRow(r, projection, lpData, out + n);
+      n += ProjectRow(r, projection, lpData, sep, out + n);
     });
   }
   if (!any) {

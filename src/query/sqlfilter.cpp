@@ -274,6 +274,33 @@ int32_t WithoutOrder(char *lpData, int32_t length, int32_t size, const char *Sel
   int32_t Col = 0;
   char Op[30] = {0};
   const bool where_stage = ParseWhereClause(Columns, Where, &Col, Op, scratch) != 0;
+  if (where_stage && source != nullptr) {
+    // A source that stays where it is, a where and a projection without
+    // distinct: the kept rows' projection goes straight to the block, the
+    // only layer that the result shows.
+    std::string list(Select);
+    list.append(list.size() + 10, '\0');
+    Trim(list.data());
+    if (SubtractDistinct(list.data()) == 0 && list[0] != 0 && list[0] != '*') {
+      PerpareSelectCol(Columns, list.data());
+      if (failed()) return 0;
+      int64_t n = 0;
+      if (KeepProjectedWhereRows(source, length, size, Col, Op, scratch, ReadProjection(list.data()),
+                                 lpData, &n) == StageResult::kNoFit) {
+        NoFitMsg();
+        return 0;
+      }
+      if (failed()) return 0;
+      lpData[n] = 0;
+      if (n + 2 <= size) lpData[n + 1] = 0;
+      // The order clause names no key, but is parsed as always.
+      Col = 0;
+      int16_t aced = 1, datatype = 1;
+      ParseOrderBy(Columns, Order, &Col, &aced, &datatype);
+      if (failed()) return 0;
+      return GetSelectNbCol(list.c_str());
+    }
+  }
   GlobalBlock kept_block;
   if (where_stage) {
     kept_block = GlobalBlock::Alloc(static_cast<uint32_t>(size) + 10);

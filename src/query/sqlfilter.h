@@ -88,6 +88,15 @@ StageResult KeepWhereRows(const char *lpData, int32_t length, int32_t size, int3
                           const char *Value, const Projection &projection, char *out,
                           int64_t *kept_bytes);
 
+// The where and select stages in one, for a block that stays as it is: the
+// projection of the kept rows of lpData (`length` bytes) at `out`, in
+// *bytes bytes (no zero after them), or one CR LF when no row stays;
+// kNoFit, with `out` written in part, when that and a zero would not fit
+// `size` bytes.
+StageResult KeepProjectedWhereRows(const char *lpData, int32_t length, int32_t size,
+                                   int32_t Col, const char *Op, const char *Value,
+                                   const Projection &projection, char *out, int64_t *bytes);
+
 // ---- order by ----------------------------------------------------------------
 
 // Sorts the rows by the key column of the locked sort index and rewrites

@@ -7,6 +7,7 @@
 // library's atof rule, the cell converted the same way. The operators are
 // = > < >= <= <>; any other operator text keeps no row that has the column.
 // Rows without the column always stay.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -87,8 +88,8 @@ struct Kept {
   int64_t bytes = 0, projected = 0, rows = 0;
 };
 
-// Calls keep(start, length) for the rows of text[0, end) (whole rows) that
-// stay, in order, each with its CR LF.
+// Calls keep(fields, start, length) for the rows of text[0, end) (whole
+// rows) that stay, in order, each with its CR LF.
 template <class Keep>
 Kept ForKeptRows(const char *text, int32_t end, int32_t Col, const WhereCondition &cond,
                  const Projection &projection, Keep &&keep) {
@@ -98,7 +99,7 @@ Kept ForKeptRows(const char *text, int32_t end, int32_t Col, const WhereConditio
     int32_t b, e;
     if (r.Field(Col, &b, &e) && !cond.Test(text + b, e - b)) return;
     const int32_t len = r.eol() + 2 - r.start();
-    keep(r.start(), len);
+    keep(r, r.start(), len);
     k.bytes += len;
     if (projection.active) k.projected += ProjectedRowLength(r, projection) + 2;
     ++k.rows;
@@ -110,10 +111,30 @@ Kept ForKeptRows(const char *text, int32_t end, int32_t Col, const WhereConditio
 Kept KeepRows(const char *text, int32_t end, char *out, int32_t Col,
               const WhereCondition &cond, const Projection &projection) {
   char *at = out;
-  return ForKeptRows(text, end, Col, cond, projection, [&](int32_t start, int32_t len) {
-    std::memcpy(at, text + start, static_cast<size_t>(len));
-    at += len;
-  });
+  return ForKeptRows(text, end, Col, cond, projection,
+                     [&](const RowFields &, int32_t start, int32_t len) {
+                       std::memcpy(at, text + start, static_cast<size_t>(len));
+                       at += len;
+                     });
+}
+
+// Writes the projection of the rows of text[0, end) that stay to out, in
+// order, as long as each row with its CR LF and a zero fits `size`
+// (*fits false from the first that does not on).
+Kept KeepProjectedRows(const char *text, int32_t end, int32_t size, char *out, int32_t Col,
+                       const WhereCondition &cond, const Projection &projection, bool *fits) {
+  int64_t n = 0;
+  *fits = true;
+  const char sep = TAB[0];
+  return ForKeptRows(text, end, Col, cond, projection,
+                     [&](const RowFields &r, int32_t, int32_t) {
+                       if (!*fits) return;
+                       if (n + ProjectedRowLength(r, projection) + 3 > size) {
+                         *fits = false;
+                         return;
+                       }
+                       n += ProjectRow(r, projection, text, sep, out + n);
+                     });
 }
 
 // A stretch of consecutive rows that stay: its offset in the part and length.
@@ -123,11 +144,12 @@ struct Run {
 
 // The kept rows of parts of the block read side by side: each part notes
 // its stretches of kept rows, and once the parts' sizes give each its place
-// in `out`, copies them there, again side by side. False when the work
-// memory is not there.
+// in `out`, copies them there, again side by side. With `projected`, the
+// projection of those rows is written instead, and only when it fits
+// `size` with a zero after it. False when the work memory is not there.
 bool KeepRowsInParts(const char *lpData, int32_t end, char *out, int32_t Col,
                      const WhereCondition &cond, const Projection &projection, size_t parts,
-                     Kept *total) {
+                     Kept *total, bool projected = false, int32_t size = 0) {
   std::vector<RowPart> cut;
   std::vector<Kept> kept;
   std::vector<std::vector<Run>> runs;
@@ -143,18 +165,37 @@ bool KeepRowsInParts(const char *lpData, int32_t end, char *out, int32_t Col,
   } catch (...) {
     return false;
   }
+  // With `projected`, each part also writes its rows' projection in a
+  // work block, where its own rows stand in the text, as long as it fits
+  // there; all of them fitting, the parts' texts are then copied to their
+  // places side by side, and `out` gets no byte but the result's. Without
+  // the block, the parts walk their fields a second time instead.
+  GlobalBlock room;
+  if (projected) room = GlobalBlock::Alloc(static_cast<uint32_t>(end) + 1);
+  char *const slots = room ? room.Lock() : nullptr;
+  std::vector<char> spilled(cut.size(), 0);
   RunParts(cut.size(), [&](size_t i) {
     try {
       std::vector<Run> mine;  // this thread's own while it runs
-      kept[i] = ForKeptRows(lpData + cut[i].begin,
-                            static_cast<int32_t>(cut[i].end - cut[i].begin), Col, cond,
-                            projection, [&](int32_t start, int32_t len) {
+      const char *text = lpData + cut[i].begin;
+      bool spill = slots == nullptr;
+      char *to = spill ? nullptr : slots + cut[i].begin;
+      char *const room_end = spill ? nullptr : slots + cut[i].end;
+      const char sep = TAB[0];  // this thread's copy of the caller's
+      kept[i] = ForKeptRows(text, static_cast<int32_t>(cut[i].end - cut[i].begin), Col, cond,
+                            projection, [&](const RowFields &r, int32_t start, int32_t len) {
                               if (!mine.empty() && mine.back().start + mine.back().length == start)
                                 mine.back().length += len;
                               else
                                 mine.push_back(Run{start, len});
+                              if (spill) return;
+                              if (room_end - to < ProjectedRowLength(r, projection) + 2)
+                                spill = true;
+                              else
+                                to += ProjectRow(r, projection, text, sep, to);
                             });
       runs[i] = std::move(mine);
+      spilled[i] = spill ? 1 : 0;
     } catch (...) {
       failed[i] = 1;
     }
@@ -163,19 +204,48 @@ bool KeepRowsInParts(const char *lpData, int32_t end, char *out, int32_t Col,
     if (f) return false;
   *total = Kept{};
   for (size_t i = 0; i < cut.size(); ++i) {
-    at[i] = total->bytes;
+    at[i] = projected ? total->projected : total->bytes;
     total->bytes += kept[i].bytes;
     total->projected += kept[i].projected;
     total->rows += kept[i].rows;
   }
+  if (projected && total->projected + 1 > size) return true;
+  if (slots != nullptr && std::find(spilled.begin(), spilled.end(), 1) == spilled.end()) {
+    RunParts(cut.size(), [&](size_t i) {
+      std::memcpy(out + at[i], slots + cut[i].begin, static_cast<size_t>(kept[i].projected));
+    });
+    return true;
+  }
   RunParts(cut.size(), [&](size_t i) {
     char *to = out + at[i];
     const char *from = lpData + cut[i].begin;
-    for (const Run &r : runs[i]) {
-      std::memcpy(to, from + r.start, static_cast<size_t>(r.length));
-      to += r.length;
+    if (!projected) {
+      for (const Run &r : runs[i]) {
+        std::memcpy(to, from + r.start, static_cast<size_t>(r.length));
+        to += r.length;
+      }
+      return;
+    }
+    // The part's fields once more, in one walk (stretches too short for
+    // the vector scan would cost more), the rows of its stretches written
+    // as they come: no list of their fields is kept from the first walk.
+    try {
+      const std::vector<Run> &mine = runs[i];
+      const char sep = TAB[0];
+      size_t run = 0;
+      RowFields fields(MaxColumn(projection, 1));
+      WalkRows(from, static_cast<int32_t>(cut[i].end - cut[i].begin), fields,
+               [&](const RowFields &f) {
+                 while (run < mine.size() && f.start() >= mine[run].start + mine[run].length) ++run;
+                 if (run < mine.size() && f.start() >= mine[run].start)
+                   to += ProjectRow(f, projection, from, sep, to);
+               });
+    } catch (...) {
+      failed[i] = 1;
     }
   });
+  for (const char f : failed)
+    if (f) return false;
   return true;
 }
 
@@ -206,6 +276,32 @@ StageResult KeepWhereRows(const char *lpData, int32_t length, int32_t size, int3
   out[kept] = out[kept + 1] = 0;
   *kept_bytes = kept;
   if (projection.active && (rows == 0 ? 2 : projected) + 1 > size) return StageResult::kNoFit;
+  return StageResult::kDone;
+}
+
+StageResult KeepProjectedWhereRows(const char *lpData, int32_t length, int32_t size,
+                                   int32_t Col, const char *Op, const char *Value,
+                                   const Projection &projection, char *out, int64_t *bytes) {
+  const WhereCondition cond(Op, Value);
+  const int32_t end = RowsLength(lpData, length);
+  const unsigned char sep = Separator();
+  const size_t parts = sep == '\r' || sep == '\n' ? 1 : PartsFor(static_cast<size_t>(end));
+  Kept k;
+  bool fits = true;
+  if (parts > 1 && KeepRowsInParts(lpData, end, out, Col, cond, projection, parts, &k, true, size))
+    fits = k.projected + 1 <= size;
+  else
+    k = KeepProjectedRows(lpData, end, size, out, Col, cond, projection, &fits);
+  int64_t n = k.projected;
+  if (k.rows == 0) {
+    // The projection of no rows: one empty line.
+    if (size < 3) return StageResult::kNoFit;
+    out[0] = '\r';
+    out[1] = '\n';
+    n = 2;
+  }
+  if (!fits) return StageResult::kNoFit;
+  *bytes = n;
   return StageResult::kDone;
 }
 

@@ -11,7 +11,11 @@
 // aggregates cannot run out of memory.
 #include "aggregates.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "cellwalk.h"
@@ -37,8 +41,9 @@ inline bool MayHoldNumber(unsigned char c) {
          (c >= '\t' && c <= '\r');
 }
 
-// The cell's value, and whether it counts.
-bool ReadCell(const char *text, int32_t size, double *value) {
+// The cell's value, and whether it counts. Inlined into each walk: most
+// cells end at the first byte, and a call for each costs more than that.
+[[gnu::always_inline]] inline bool ReadCell(const char *text, int32_t size, double *value) {
   if (size <= 0 || !MayHoldNumber(static_cast<unsigned char>(*text))) return false;
   const char *end = text + (size > kCellCut ? kCellCut : size);
   *value = ParseNumber(text, end);
@@ -56,17 +61,12 @@ struct Rectangle {
   int64_t LastField() const { return last_row * cols + last_col; }
 };
 
-// Calls add(offset, size) for the cells of the rectangle among the fields
-// of p[begin, end) (whole rows, the field at begin being number `first`),
-// in reading order, up to the rectangle's last cell. The fields are split at
-// the field ends of the scanner (scan.h). The separator must not be LF
-// (GetStats walks the cells for that one).
-template <class Add>
-void WalkFields(const unsigned char *p, size_t begin, size_t end, int64_t first,
-                const Rectangle &rect, Add &&add) {
-  const int64_t last = rect.LastField();
-  if (first > last) return;
-  int64_t k = first, r = first / rect.cols, c = first % rect.cols;
+// Calls on_field(begin, end, eol) for the fields of p[begin, end) (whole
+// rows) in order, eol telling the last field of a row, as long as it
+// returns true; false when it stopped. The fields are split at the field
+// ends of the scanner (scan.h).
+template <class OnField>
+bool ForEachField(const unsigned char *p, size_t begin, size_t end, OnField &&on_field) {
   size_t pos = begin;  // the first byte of the next field
   FieldEndScanner scan(p, begin, end, Separator());
   while (scan.Next()) {
@@ -76,14 +76,31 @@ void WalkFields(const unsigned char *p, size_t begin, size_t end, int64_t first,
       for (uint64_t m = scan.seps(w) | eols; m != 0; m &= m - 1) {
         const int bit = LowestBit(m);
         const size_t q = at + static_cast<size_t>(bit);
-        if (r >= rect.first_row && c >= rect.first_col && c <= rect.last_col)
-          add(static_cast<int32_t>(pos), static_cast<int32_t>(q - pos));
-        pos = q + 1 + ((eols >> bit) & 1);
-        if (++c == rect.cols) c = 0, ++r;
-        if (++k > last) return;
+        const bool eol = ((eols >> bit) & 1) != 0;
+        if (!on_field(pos, q, eol)) return false;
+        pos = q + (eol ? 2 : 1);
       }
     }
   }
+  return true;
+}
+
+// Calls add(offset, size) for the cells of the rectangle among the fields
+// of p[begin, end) (whole rows, the field at begin being number `first`),
+// in reading order, up to the rectangle's last cell. The separator must
+// not be LF (GetStats walks the cells for that one).
+template <class Add>
+void WalkFields(const unsigned char *p, size_t begin, size_t end, int64_t first,
+                const Rectangle &rect, Add &&add) {
+  const int64_t last = rect.LastField();
+  if (first > last) return;
+  int64_t k = first, r = first / rect.cols, c = first % rect.cols;
+  ForEachField(p, begin, end, [&](size_t b, size_t e, bool) {
+    if (r >= rect.first_row && c >= rect.first_col && c <= rect.last_col)
+      add(static_cast<int32_t>(b), static_cast<int32_t>(e - b));
+    if (++c == rect.cols) c = 0, ++r;
+    return ++k <= last;
+  });
 }
 
 // The first byte of the rectangle's first row, or `end` when the text ends
@@ -184,6 +201,108 @@ bool ParallelStats(const unsigned char *p, size_t begin, size_t end, const Recta
   return true;
 }
 
+// Calls add(offset, size) for the fields of columns first_col..last_col
+// (from 0) of the rows of p[begin, end) (whole rows), counting the columns
+// from each row's start; false as soon as a row turns out to have other
+// than `cols` fields, whose cells the table's field numbers address.
+template <class Add>
+bool WalkRegularRows(const unsigned char *p, size_t begin, size_t end, int64_t cols,
+                     int64_t first_col, int64_t last_col, Add &&add) {
+  int64_t c = 0;
+  return ForEachField(p, begin, end, [&](size_t b, size_t e, bool eol) {
+    if (c >= first_col && c <= last_col)
+      add(static_cast<int32_t>(b), static_cast<int32_t>(e - b));
+    if (!eol) return ++c != cols;
+    if (c + 1 != cols) return false;
+    c = 0;
+    return true;
+  });
+}
+
+// The statistics of columns first_col..last_col (from 0) of every row of
+// p[0, end) (whole rows), from parts read side by side with no count of
+// their fields first: each part counts its columns from its rows' starts,
+// which addresses the cells as the field numbers do as long as every row
+// has the first row's `cols` fields. The values are added in reading order
+// while the parts run, by whichever thread ends a part while nobody else
+// adds (the rest once all have run), so the sum rounds as one walk's does.
+// False, with *acc as it was, when a row has other fields (the walk by
+// field numbers then decides) or the work memory is not there.
+bool RegularRowStats(const unsigned char *p, size_t end, int64_t cols, int64_t first_col,
+                     int64_t last_col, size_t parts, Accumulator *acc) {
+  std::vector<RowPart> cut;
+  std::vector<std::vector<double>> values;
+  std::vector<Accumulator> found;  // each part's count, minimum and maximum
+  std::vector<char> failed;
+  std::unique_ptr<std::atomic<bool>[]> done;
+  try {
+    cut = CutRows(p, 0, end, parts);
+    values.resize(cut.size());
+    found.resize(cut.size());
+    failed.assign(cut.size(), 0);
+    done.reset(new std::atomic<bool>[cut.size()]);
+    // Room for a part's cells as far as the first row's length tells, so
+    // that the lists seldom grow by copying while the parts run.
+    const void *lf = std::memchr(p, '\n', end);
+    const size_t row = lf != nullptr ? static_cast<size_t>(static_cast<const unsigned char *>(lf) - p) + 1 : end;
+    const int64_t width = last_col - first_col + 1;
+    for (size_t i = 0; i < cut.size(); ++i) {
+      done[i].store(false, std::memory_order_relaxed);
+      const size_t bytes = cut[i].end - cut[i].begin;
+      values[i].reserve(std::min(bytes, bytes / row * 5 / 4 * static_cast<size_t>(width) + 16));
+    }
+  } catch (...) {
+    return false;
+  }
+  const char *text = reinterpret_cast<const char *>(p);
+  std::mutex adding;  // held by the thread that adds the parts' values
+  size_t added = 0;   // the parts whose values are in `sum`
+  double sum = acc->s.sum;
+  std::atomic<bool> give_up{false};
+  const auto add_done_parts = [&] {
+    std::unique_lock<std::mutex> lock(adding, std::try_to_lock);
+    if (!lock.owns_lock()) return;
+    while (added < cut.size() && !give_up.load(std::memory_order_relaxed) &&
+           done[added].load(std::memory_order_acquire)) {
+      for (const double v : values[added]) sum += v;
+      ++added;
+    }
+  };
+  RunParts(cut.size(), [&](size_t i) {
+    try {
+      // The list and the statistics are this thread's own while it runs:
+      // the slots of the parts share cache lines.
+      std::vector<double> out = std::move(values[i]);
+      Accumulator part;
+      if (give_up.load(std::memory_order_relaxed) ||
+          !WalkRegularRows(p, cut[i].begin, cut[i].end, cols, first_col, last_col,
+                           [&](int32_t offset, int32_t size) {
+                             double v;
+                             if (!ReadCell(text + offset, size, &v)) return;
+                             out.push_back(v);
+                             part.Extend(v);
+                           })) {
+        give_up.store(true, std::memory_order_relaxed);
+        return;
+      }
+      values[i] = std::move(out);
+      found[i] = part;
+    } catch (...) {
+      failed[i] = 1;
+      give_up.store(true, std::memory_order_relaxed);
+      return;
+    }
+    done[i].store(true, std::memory_order_release);
+    add_done_parts();
+  });
+  if (give_up.load()) return false;
+  for (; added < cut.size(); ++added)
+    for (const double v : values[added]) sum += v;
+  for (size_t i = 0; i < cut.size(); ++i) acc->Merge(found[i].s);
+  acc->s.sum = sum;
+  return true;
+}
+
 }  // namespace
 
 int16_t CheckRowCol(int32_t SRow, int32_t SCol, int32_t ERow, int32_t ECol) {
@@ -205,6 +324,28 @@ int16_t CheckRowCol(int32_t SRow, int32_t SCol, int32_t ERow, int32_t ECol) {
 
 RangeStats GetStats(const char *lpData, int32_t SRow, int32_t SCol, int32_t ERow,
                     int32_t ECol, int32_t length, const RangeStats *start) {
+  const unsigned char sep = Separator();
+  if (SRow == 0 && length >= 0 && sep != '\n' && sep != '\r') {
+    // Every row: when the rows all have the first row's fields, the parts
+    // need neither the table's shape nor their fields' numbers first.
+    const int32_t end = RowsLength(lpData, length);
+    const size_t parts = end > 0 ? PartsFor(static_cast<size_t>(end)) : 1;
+    if (parts > 1) {
+      const int32_t cols = FirstRowColumns(lpData, end);
+      const int32_t first_col = SCol == 0 ? 1 : SCol;
+      const int32_t last_col = SCol == 0 ? cols : std::min(ECol, cols);
+      Accumulator acc;
+      if (start != nullptr) acc.s = *start;
+      if (first_col > last_col ||
+          RegularRowStats(reinterpret_cast<const unsigned char *>(lpData),
+                          static_cast<size_t>(end), cols, first_col - 1, last_col - 1,
+                          parts * kPartsPerThread, &acc)) {
+        RangeStats s = acc.s;
+        s.average = s.count == 0 ? 0.0 : s.sum / static_cast<double>(s.count);
+        return s;
+      }
+    }
+  }
   const TableShape shape = length >= 0 ? ShapeOf(lpData, length) : ShapeOf(lpData);
   if (SRow == 0) SRow = 1, ERow = shape.rows;
   if (SCol == 0) SCol = 1, ECol = shape.cols;
@@ -219,7 +360,6 @@ RangeStats GetStats(const char *lpData, int32_t SRow, int32_t SCol, int32_t ERow
   };
   // Cells come in row-major order, the order in which the rectangle is
   // summed, so the rounding of the sum is that of a row-by-row visit.
-  const unsigned char sep = Separator();
   if (sep == '\n') {
     // An LF of CR LF would count as a field end of its own in the vector
     // scan: the plain walk reads the whole text.

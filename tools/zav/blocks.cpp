@@ -233,9 +233,9 @@ int64_t BlockReader::CountRows() const {
   return rows;
 }
 
-Table ReadWholeTable(const std::string &path, const char *what, Access access) {
+Table ReadWholeTable(const std::string &path, const char *what, Access access, char sep) {
   if (InBlocks(path, kOneBlock)) NeedsOneBlock(path, what);
-  return ReadTable(path, access);
+  return sep != 0 ? ReadTable(path, access, sep) : ReadTable(path, access);
 }
 
 BlockReader::BlockReader(const std::string &path) : what_(NameOf(path)) {

@@ -44,9 +44,10 @@ bool ReadsInBlocks(const std::string &path);
 // The one line for a command that needs the whole table of such a file.
 [[noreturn]] void NeedsOneBlock(const std::string &path, const char *what);
 
-// ReadTable for a command (`what`) that needs the whole table in one block.
+// ReadTable for a command (`what`) that needs the whole table in one block;
+// with a separator (not 0), ReadTable's form that warns of ragged rows.
 Table ReadWholeTable(const std::string &path, const char *what,
-                     Access access = Access::kRewrite);
+                     Access access = Access::kRewrite, char sep = 0);
 
 class BlockReader {
  public:

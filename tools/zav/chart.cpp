@@ -170,8 +170,8 @@ int RunChart(Args &args) {
   const std::vector<int16_t> colors = colors_text ? ParseColors(*colors_text) : std::vector<int16_t>{};
   const int32_t bits = style ? ParseBits(*style) : 0;
 
-  Table table = ReadWholeTable(words.empty() ? "" : words[0], "chart", Access::kRead);
-  WarnIfRagged(table.text, SeparatorByte(sep));
+  Table table =
+      ReadWholeTable(words.empty() ? "" : words[0], "chart", Access::kRead, SeparatorByte(sep));
   std::optional<PrivateFolder> own;
   fs::path clipboard;
   if (shared) {

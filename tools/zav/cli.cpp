@@ -347,7 +347,21 @@ Pages TakeStandardInputStart(size_t *used) {
   return std::move(g_stdin_start.bytes);
 }
 
-Table ReadTable(const std::string &path, Access access) {
+namespace {
+
+// Whether the text's first line ends with CR LF, looked for in its first
+// bytes only: the text then holds CR LF and goes to the library as it is.
+bool FirstLineEndsCrLf(const char *text, size_t n) {
+  constexpr size_t kLook = size_t{1} << 16;
+  const void *lf = std::memchr(text, '\n', std::min(n, kLook));
+  return lf != nullptr && lf != text && static_cast<const char *>(lf)[-1] == '\r';
+}
+
+// ReadTable; with a separator (not 0), *shape gets the text's shape when
+// the pass that checks the text for zero bytes gave it.
+Table ReadTableShaped(const std::string &path, Access access, char sep, zav_shape *shape,
+                      bool *shaped) {
+  *shaped = false;
   const bool from_stdin = path.empty() || path == "-";
   const std::string what = from_stdin ? std::string("standard input") : path;
   InputFile file(from_stdin ? std::string() : path);
@@ -380,24 +394,35 @@ Table ReadTable(const std::string &path, Access access) {
   }
 
   const Cut cut = CutFor(n);
-  std::vector<Probe> parts;
-  const Probe probe = ProbeText(bytes.data(), cut, &parts);
-  if (probe.zero) throw InputError{what + ": holds a zero byte; not a text table"};
   Table t;
-  t.crlf = probe.crlf;
-  if (!probe.crlf && probe.line_feeds > 0) {
-    // LF rows: the library's copy with CR LF, made in one pass; each part
-    // goes where the CRs before it put it.
-    if (n + probe.line_feeds > kMaxText) throw TooLarge(what);
-    const size_t length = n + probe.line_feeds;
-    Pages crlf = Pages::Allocate(length + length / 8 + 4096);
-    std::vector<size_t> at(cut.parts, 0);
-    for (size_t i = 1; i < cut.parts; ++i) at[i] = at[i - 1] + cut.End(i - 1) - cut.Begin(i - 1) + parts[i - 1].line_feeds;
-    SideBySide(cut.parts, [&](size_t i) {
-      ToCrLf(bytes.data() + cut.Begin(i), cut.End(i) - cut.Begin(i), crlf.data() + at[i]);
-    });
-    t.text = Text(std::move(crlf), length);
-    return t;
+  if (sep != 0 && FirstLineEndsCrLf(bytes.data(), n)) {
+    // The text as it is: the library's shape pass is also the check for
+    // zero bytes (n is below its limit), and the first pass over a mapped
+    // file's pages, made side by side.
+    const zav_options o = OptionsFor(std::string(1, sep), RunThreads());
+    if (zav_table_shape(bytes.data(), n, &o, shape) != ZAV_OK)
+      throw InputError{what + ": holds a zero byte; not a text table"};
+    *shaped = true;
+    t.crlf = true;
+  } else {
+    std::vector<Probe> parts;
+    const Probe probe = ProbeText(bytes.data(), cut, &parts);
+    if (probe.zero) throw InputError{what + ": holds a zero byte; not a text table"};
+    t.crlf = probe.crlf;
+    if (!probe.crlf && probe.line_feeds > 0) {
+      // LF rows: the library's copy with CR LF, made in one pass; each part
+      // goes where the CRs before it put it.
+      if (n + probe.line_feeds > kMaxText) throw TooLarge(what);
+      const size_t length = n + probe.line_feeds;
+      Pages crlf = Pages::Allocate(length + length / 8 + 4096);
+      std::vector<size_t> at(cut.parts, 0);
+      for (size_t i = 1; i < cut.parts; ++i) at[i] = at[i - 1] + cut.End(i - 1) - cut.Begin(i - 1) + parts[i - 1].line_feeds;
+      SideBySide(cut.parts, [&](size_t i) {
+        ToCrLf(bytes.data() + cut.Begin(i), cut.End(i) - cut.Begin(i), crlf.data() + at[i]);
+      });
+      t.text = Text(std::move(crlf), length);
+      return t;
+    }
   }
   if (bytes.mapped() && (access == Access::kRewrite || bytes.size() < n + kRepairRoom)) {
     Pages copy = Pages::Allocate(n + n / 8 + 4096);
@@ -407,6 +432,25 @@ Table ReadTable(const std::string &path, Access access) {
     bytes = std::move(copy);
   }
   t.text = Text(std::move(bytes), n);
+  return t;
+}
+
+}  // namespace
+
+Table ReadTable(const std::string &path, Access access) {
+  zav_shape unused{};
+  bool shaped = false;
+  return ReadTableShaped(path, access, 0, &unused, &shaped);
+}
+
+Table ReadTable(const std::string &path, Access access, char sep) {
+  zav_shape shape{};
+  bool shaped = false;
+  Table t = ReadTableShaped(path, access, sep, &shape, &shaped);
+  if (shaped)
+    WarnRagged(shape.ragged_rows, shape.first_ragged_row, shape.columns);
+  else
+    WarnIfRagged(t.text, sep);
   return t;
 }
 
@@ -479,6 +523,12 @@ zav_options OptionsFor(const std::string &sep, int32_t threads) {
   return o;
 }
 
+zav_options CheckedOptionsFor(const std::string &sep, int32_t threads) {
+  zav_options o = OptionsFor(sep, threads);
+  o.flags = ZAV_TEXT_CHECKED;
+  return o;
+}
+
 Text RunTable(Text &&text, size_t room, const TableCall &call) {
   if (text.size() > kMaxText) throw TooLarge("table");
   Text buffer = std::move(text);
@@ -508,7 +558,7 @@ Text RunTable(Text &&text, size_t room, const TableCall &call) {
 }
 
 void WarnIfRagged(const Text &text, char sep) {
-  const zav_options o = OptionsFor(std::string(1, sep), RunThreads());
+  const zav_options o = CheckedOptionsFor(std::string(1, sep), RunThreads());
   zav_shape shape{};
   if (zav_table_shape(text.data(), text.size(), &o, &shape) != ZAV_OK) return;
   WarnRagged(shape.ragged_rows, shape.first_ragged_row, shape.columns);
@@ -522,6 +572,12 @@ void WarnRagged(int64_t odd, int64_t first_odd, int32_t first) {
                std::to_string(odd).c_str(), odd == 1 ? "" : "s",
                std::to_string(first_odd).c_str(), odd == 1 ? "has" : "have", first,
                first == 1 ? "" : "s", first);
+}
+
+void KeepUntilExit(Text &&text) {
+  // Never destroyed: the process ends without its static destructors.
+  static std::vector<Text> *const kept = new std::vector<Text>;
+  kept->push_back(std::move(text));
 }
 
 namespace {

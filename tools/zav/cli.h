@@ -118,7 +118,7 @@ class Text {
 };
 
 struct Table {
-  Text text;  // CR LF rows
+  Text text;  // CR LF rows, checked for zero bytes (CheckedOptionsFor)
   bool crlf = false;  // the input used CR LF itself
 };
 
@@ -132,6 +132,10 @@ enum class Access {
 // "-" or "" reads standard input. A zero byte, a file of 2 GB or more (also
 // once LF became CR LF) and a file that cannot be read are InputErrors.
 Table ReadTable(const std::string &path, Access access = Access::kRewrite);
+// ReadTable for fields split by `sep`, with the warning of WarnIfRagged. A
+// text whose first line ends with CR LF goes to the library as it is: one
+// pass of the library then checks it for zero bytes and gives its shape.
+Table ReadTable(const std::string &path, Access access, char sep);
 // Standard input that is not a regular file (a pipe), read ahead once, at
 // most `limit` + 1 bytes of it, to learn whether it fits one block: its
 // bytes and their number (more than `limit`: the input goes on). The next
@@ -162,6 +166,9 @@ struct LibraryError {
 // The options of a call with the separator text of Args::Separator and the
 // threads of Args::Threads.
 zav_options OptionsFor(const std::string &sep, int32_t threads = 1);
+// The same for a call on text that ReadTable gave (or a part of it, or a
+// result of the library): the library need not look for zero bytes again.
+zav_options CheckedOptionsFor(const std::string &sep, int32_t threads = 1);
 // The separator byte of that text.
 char SeparatorByte(const std::string &sep);
 
@@ -175,10 +182,17 @@ Text RunTable(Text &&text, size_t room, const TableCall &call);
 
 // Warns on standard error when rows have more or fewer fields than the
 // first: the library addresses cells as if every row had the first row's.
+// The text is one that ReadTable gave.
 void WarnIfRagged(const Text &text, char sep);
 // The same warning from its counts: `odd` rows, the first of them row
 // `first_odd`, differ from the first row's `first` fields.
 void WarnRagged(int64_t odd, int64_t first_odd, int32_t first);
+
+// Keeps the text's pages until the process ends (EndProcess in main.cpp):
+// for the large blocks of a command's last step, which the system takes
+// back at the end faster than an unmapping while the library's threads
+// live.
+void KeepUntilExit(Text &&text);
 
 // Splits off the first row (with its line end) when `header` is set.
 std::string TakeHeader(Text &text, bool header);

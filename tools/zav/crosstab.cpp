@@ -217,8 +217,7 @@ int CrossTab(Args &args) {
     CrossTabInBlocks(file, row, rows, title, titles, value, header, sep, threads);
     return 0;
   }
-  Table table = ReadTable(file, Access::kRead);
-  WarnIfRagged(table.text, SeparatorByte(sep));
+  Table table = ReadTable(file, Access::kRead, SeparatorByte(sep));
   TakeHeader(table.text, header);
   const zav_options o = OptionsFor(sep, threads);
   // The title line is at most as long as the table. Its buffer is left

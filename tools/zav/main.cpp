@@ -6,6 +6,7 @@
 // cannot be read (one line).
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -31,6 +32,27 @@ const zav::cli::Command *Find(const std::string &name) {
   for (const zav::cli::Command &c : zav::cli::Commands())
     if (name == c.name) return &c;
   return nullptr;
+}
+
+// Ends the process once a command has run and its output is flushed. The
+// system takes the memory and the library's idle worker threads back at
+// once: ending them one by one and unmapping large blocks while they live
+// (each unmapping flushes their processors' address caches) costs a
+// single-pass command a tenth of its time. Sanitizer builds end as usual,
+// so that the leak check runs.
+[[noreturn]] void EndProcess(int status) {
+  std::fflush(stderr);
+#if defined(__SANITIZE_ADDRESS__)
+  std::exit(status);
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+  std::exit(status);
+#else
+  std::_Exit(status);
+#endif
+#else
+  std::_Exit(status);
+#endif
 }
 
 // Standard output once everything is written: a write that failed (a full
@@ -105,7 +127,7 @@ int main(int argc, char **argv) {
     return Finish(0);
   }
   if (const zav::cli::Command *c = Find(first))
-    return Finish(Run(*c, std::vector<std::string>(argv + 2, argv + argc)));
+    EndProcess(Finish(Run(*c, std::vector<std::string>(argv + 2, argv + argc))));
   std::fprintf(stderr, "zav: unknown command '%s'\n\n", argv[1]);
   PrintOverview(stderr);
   return 2;

@@ -98,16 +98,17 @@ int Search(Args &args) {
     SearchInBlocks(file, words[0], row, col, static_cast<uint32_t>(option), o);
     return 0;
   }
-  Table table = ReadTable(file, Access::kRead);
-  WarnIfRagged(table.text, SeparatorByte(sep));
+  Table table = ReadTable(file, Access::kRead, SeparatorByte(sep));
+  const zav_options checked = CheckedOptionsFor(sep, threads);
   const size_t room = table.text.size() + 64;
-  const Text out = RunTable(std::move(table.text), room,
+  Text out = RunTable(std::move(table.text), room,
                                    [&](char *t, size_t length, size_t capacity, zav_result *r) {
                                      return zav_search(t, length, capacity, words[0].c_str(), row,
-                                                       col, static_cast<uint32_t>(option), &o,
+                                                       col, static_cast<uint32_t>(option), &checked,
                                                        nullptr, r);
                                    });
   WriteText(out, table.crlf);
+  KeepUntilExit(std::move(out));
   return 0;
 }
 

@@ -362,13 +362,12 @@ int Sql(Args &args) {
   }
   // The library only reads a mapped file's bytes (zav_filter_into): they
   // are not copied first.
-  Table table = ordered ? ReadWholeTable(file, "order by", Access::kRead)
-                        : ReadTable(file, Access::kRead);
-  WarnIfRagged(table.text, SeparatorByte(sep));
+  Table table = ordered ? ReadWholeTable(file, "order by", Access::kRead, SeparatorByte(sep))
+                        : ReadTable(file, Access::kRead, SeparatorByte(sep));
   std::string head = TakeHeader(table.text, header);
   if (numeric) WarnZeroKeys(table.text.view(), SeparatorByte(sep), key, threads);
 
-  const zav_options o = OptionsFor(sep, threads);
+  const zav_options o = CheckedOptionsFor(sep, threads);
   auto filter = [&](Text &&text, const char *where_text, const char *order_text) {
     return RunTable(std::move(text), 64,
                     [&](char *t, size_t length, size_t capacity, zav_result *r) {
@@ -382,6 +381,8 @@ int Sql(Args &args) {
                                  : filter(std::move(table.text), where.c_str(), order.c_str());
   if (!head_out.empty()) WriteResult(head_out, table.crlf);
   WriteResult(out, table.crlf);
+  KeepUntilExit(std::move(out));
+  KeepUntilExit(std::move(table.text));
   return 0;
 }
 

@@ -68,15 +68,14 @@ Request Read(Args &args, bool stats) {
   if (files.size() > 1) throw UsageError{"more than one FILE"};
   r.file = files.empty() ? "" : files[0];
   if ((r.blocks = ReadsInBlocks(r.file))) return r;
-  r.table = ReadTable(r.file, Access::kRead);
-  WarnIfRagged(r.table.text, SeparatorByte(r.sep));
+  r.table = ReadTable(r.file, Access::kRead, SeparatorByte(r.sep));
   r.head = TakeHeader(r.table.text, r.header);
   return r;
 }
 
 // Statistics of one rectangle; the table's text keeps its end repair.
 zav_stats_result Compute(Request &r, const zav_rect &range) {
-  const zav_options o = OptionsFor(r.sep, r.threads);
+  const zav_options o = CheckedOptionsFor(r.sep, r.threads);
   zav_stats_result s{};
   r.table.text = RunTable(std::move(r.table.text), 4,
                           [&](char *t, size_t length, size_t capacity, zav_result *result) {
@@ -239,6 +238,7 @@ int Run(Args &args, Pick pick) {
     }
   }
   WriteText(out, r.table.crlf);
+  KeepUntilExit(std::move(r.table.text));
   return 0;
 }
 

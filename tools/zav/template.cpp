@@ -90,8 +90,7 @@ int Template(Args &args) {
     TemplateInBlocks(file, mask, zav_rect{srow, scol, erow, ecol}, sep);
     return 0;
   }
-  Table table = ReadTable(file);
-  WarnIfRagged(table.text, SeparatorByte(sep));
+  Table table = ReadTable(file, Access::kRewrite, SeparatorByte(sep));
   // The mask's literals may be added to every cell.
   const zav_options o = OptionsFor(sep);
   const zav_rect range{srow, scol, erow, ecol};

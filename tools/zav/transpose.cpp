@@ -26,8 +26,8 @@ int Transpose(Args &args) {
   const int32_t threads = args.Threads();
   const std::vector<std::string> files = args.Positionals();
   if (files.size() > 1) throw UsageError{"more than one FILE"};
-  Table table = ReadWholeTable(files.empty() ? "" : files[0], "transpose");
-  WarnIfRagged(table.text, SeparatorByte(sep));
+  Table table = ReadWholeTable(files.empty() ? "" : files[0], "transpose", Access::kRewrite,
+                               SeparatorByte(sep));
   // m rows of n fields become n rows of m fields, at most n bytes longer
   // (more for a ragged table, and then the buffer grows).
   const char s = SeparatorByte(sep);

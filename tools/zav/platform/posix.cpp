@@ -47,11 +47,6 @@ int64_t InputFile::Read(char *p, size_t n) {
 namespace {
 
 constexpr size_t kHuge = size_t{2} << 20;
-#ifdef MADV_POPULATE_READ
-constexpr int kPopulateRead = MADV_POPULATE_READ;
-#else
-constexpr int kPopulateRead = 22;  // Linux 5.14; older kernels refuse it
-#endif
 
 size_t PageSize() {
   static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
@@ -163,16 +158,17 @@ Pages Pages::Map(const InputFile &file, size_t length, size_t room,
   void *region = mmap(nullptr, total, PROT_READ | PROT_WRITE,
                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (region == MAP_FAILED) return p;
-  // Writable, each page copied only when written; its pages made present
-  // for reading at once (MAP_POPULATE would copy every page of a writable
-  // private mapping). Without that advice they come on the first reads.
+  // Writable, each page copied only when written. Its pages come on the
+  // first reads, which the first pass over the text makes side by side:
+  // faults taken by several threads at once make a large file present
+  // sooner than one thread's advice to populate it (MAP_POPULATE would
+  // even copy every page of a writable private mapping).
   void *file_view = mmap(region, file_pages, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED,
                          file.descriptor(), 0);
   if (file_view == MAP_FAILED) {
     munmap(region, total);
     return p;
   }
-  madvise(region, file_pages, kPopulateRead);
   p.region_ = region;
   p.region_size_ = total;
   p.data_ = static_cast<char *>(region);
