@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -94,6 +96,33 @@ TEST_P(SimdTest, CountsAgreeWithNaiveLoopsAtEveryAlignmentAndLength) {
           ASSERT_EQ(seps[(n + 63) / 64], ~uint64_t{0}) << "no word written past the last";
         }
       }
+    }
+  }
+}
+
+// A text that ends with its LF may end where the host's bytes end (a
+// filter's source): the masks read nothing past it, which the sanitizer
+// build sees as a read past the block, and a CR LF across two words counts.
+TEST_P(SimdTest, FieldMasksReadNothingPastATextEndingWithItsLineEnd) {
+  std::mt19937 rng(41);
+  for (const size_t n : {size_t{1}, size_t{63}, size_t{64}, size_t{65}, size_t{128}, size_t{2048}}) {
+    std::vector<unsigned char> random = RandomBytes(n, rng);
+    random.resize(n);
+    random[n - 1] = '\n';
+    if (n > 64) random[63] = '\r', random[64] = '\n';
+    // A block of exactly n bytes, so that p[n] lies outside it.
+    const std::unique_ptr<unsigned char[]> block(new unsigned char[n]);
+    std::memcpy(block.get(), random.data(), n);
+    std::vector<uint64_t> seps((n + 63) / 64), eols(seps);
+    FieldMasks(block.get(), n, '\t', seps.data(), eols.data());
+    for (size_t w = 0; w < seps.size(); ++w) {
+      uint64_t want_eols = 0;
+      for (size_t j = 0; j < 64 && w * 64 + j + 1 < n; ++j)
+        want_eols |= uint64_t{block[w * 64 + j] == '\r' && block[w * 64 + j + 1] == '\n'} << j;
+      ASSERT_EQ(eols[w], want_eols) << "n " << n << " word " << w;
+    }
+    if (n > 64) {
+      EXPECT_NE(eols[0] >> 63, 0u) << "the CR LF across the first two words";
     }
   }
 }

@@ -57,11 +57,11 @@ int32_t RepairEnd(char *lpData, int32_t size, int32_t length) {
   return q + 2 >= end ? q + 3 : end;
 }
 
-int32_t FilterGetDataNbCol(const char *lpData) {
+int32_t FilterGetDataNbCol(const char *lpData, int32_t length) {
   if (lpData == nullptr) return 0;
   const unsigned char sep = Separator();
   int32_t seps = 0;
-  for (const char *p = lpData; *p != 0; ++p) {
+  for (const char *p = lpData; p - lpData < length && *p != 0; ++p) {
     if (IsSep(p, sep))
       ++seps;
     else if (IsLineEnd(p))

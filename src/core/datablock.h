@@ -36,7 +36,9 @@ bool CheckEndOfFile(char *lpData, int32_t size);
 // returns the length after the repair, or -1 when it would not fit.
 int32_t RepairEnd(char *lpData, int32_t size, int32_t length);
 
-int32_t FilterGetDataNbCol(const char *lpData);
+// The fields of the first row, read up to the text's zero or its first
+// `length` bytes (a text read where the host keeps it may have no zero).
+int32_t FilterGetDataNbCol(const char *lpData, int32_t length = INT32_MAX);
 int32_t FindCellSize(const char *lpData);
 const char *GoToFilterCurCol(const char *lpData, int32_t col);
 const char *GoToFilterCurCol1(const char *lpData, int32_t col, int32_t *lpSize);

@@ -37,7 +37,8 @@ inline int HighestBit(uint64_t m) { return 63 - __builtin_clzll(m); }
 inline uint64_t BitsBelow(int b) { return (uint64_t{1} << b) - 1; }
 
 // The field ends of p[begin, end), a stretch of masks at a time; p[end] must
-// be readable (a line end's LF, or the text's zero), and so must p[begin - 1]
+// be readable (a line end's LF, or the text's zero) unless p[end - 1] is an
+// LF (a source read where the host keeps it), and so must p[begin - 1]
 // when begin > 0. Word w of a stretch stands for the bytes from
 // base() + 64w; seps(w) and eols(w) hold the separators and line ends (the
 // CR's position) that the scanners see.

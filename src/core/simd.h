@@ -52,8 +52,10 @@ size_t NextFieldEnds(const unsigned char *p, size_t n, unsigned char sep, size_t
 
 // The separators and CR LF pairs of p[0, n) as bit masks, 64 bytes to a
 // word: bit j of word w stands for p[64w + j], set in seps[w] when that
-// byte is `sep` and in eols[w] when it is a CR followed by an LF (p[n]
-// readable). The (n + 63) / 64 words are written; bits past n are clear.
+// byte is `sep` and in eols[w] when it is a CR followed by an LF (p[n] is
+// read only when p[n - 1] is a CR, so a text read where the host keeps it
+// may end at its last LF). The (n + 63) / 64 words are written; bits past
+// n are clear.
 // The raw classes only: which of them the scanners take is scan.h's.
 void FieldMasks(const unsigned char *p, size_t n, unsigned char sep, uint64_t *seps,
                 uint64_t *eols);

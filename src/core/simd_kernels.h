@@ -87,15 +87,18 @@ void FieldMasksV(const unsigned char *p, size_t n, unsigned char sep, uint64_t *
   size_t w = 0;
   for (; (w + 1) * 64 <= n; ++w) {
     const unsigned char *q = p + w * 64;
-    uint64_t s = 0, e = 0;
+    uint64_t s = 0, cr = 0, lf = 0;
     for (size_t k = 0; k < 64; k += T::kWidth) {
       const typename T::V v = T::Load(q + k);
       s |= static_cast<uint64_t>(T::Mask(T::Eq(v, vsep))) << k;
-      e |= static_cast<uint64_t>(T::Mask(T::And(T::Eq(v, vcr), T::Eq(T::Load(q + k + 1), vlf))))
-           << k;
+      cr |= static_cast<uint64_t>(T::Mask(T::Eq(v, vcr))) << k;
+      lf |= static_cast<uint64_t>(T::Mask(T::Eq(v, vlf))) << k;
     }
+    // The byte after the word is read only after a CR, as the plain form
+    // reads it: a text that ends with its LF at p[n - 1] needs no p[n].
+    const uint64_t next_lf = (cr >> 63) != 0 && q[64] == '\n' ? uint64_t{1} << 63 : 0;
     seps[w] = s;
-    eols[w] = e;
+    eols[w] = cr & ((lf >> 1) | next_lf);
   }
   if (w * 64 < n) scalar::FieldMasks(p + w * 64, n - w * 64, sep, seps + w, eols + w);
 }

@@ -350,7 +350,7 @@ int32_t WithoutOrder(char *lpData, int32_t length, int32_t size, const char *Sel
   int32_t RES;
   GlobalBlock projected_block;
   if (scratch[0] == 0 || scratch[0] == '*') {
-    RES = FilterGetDataNbCol(text);
+    RES = FilterGetDataNbCol(text, text_length);
   } else {
     PerpareSelectCol(Columns, scratch);
     if (failed()) return 0;
