@@ -11,6 +11,17 @@
 
 #include "zavlib.h"
 
+// ASan's poisoning when the compiler has it, else nothing.
+#if defined(__has_include)
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#endif
+#endif
+#ifndef ASAN_POISON_MEMORY_REGION
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
+
 namespace zav::fuzz {
 
 inline int16_t Quiet(void *, const char *, const char *, uint32_t) { return 1; }
@@ -36,6 +47,13 @@ class Input {
     if (n_ > 0) --n_, ++p_;
     return t;
   }
+  // All bytes left, zero bytes included.
+  std::vector<char> Rest() {
+    std::vector<char> t(p_, p_ + n_);
+    p_ += n_;
+    n_ = 0;
+    return t;
+  }
 
  private:
   const uint8_t *p_;
@@ -56,12 +74,23 @@ class Buffer {
     // An empty vector's data() may be null, which memcpy must not be given.
     if (!text.empty()) std::memcpy(bytes_.data(), text.data(), text.size());
   }
+  ~Buffer() { ASAN_UNPOISON_MEMORY_REGION(bytes_.data() + size_, kGuard); }
+  Buffer(const Buffer &) = delete;
+  Buffer &operator=(const Buffer &) = delete;
   char *data() { return bytes_.data(); }
   int32_t size() const { return static_cast<int32_t>(size_); }
-  // Aborts when a byte at or beyond `size` changed, or the text lost its zero.
-  void Check() const {
+  // Under ASan, any read or write of the guard is reported where it happens
+  // (until the next check).
+  void PoisonGuard() { ASAN_POISON_MEMORY_REGION(bytes_.data() + size_, kGuard); }
+  // Aborts when a byte at or beyond `size` changed.
+  void CheckGuard() {
+    ASAN_UNPOISON_MEMORY_REGION(bytes_.data() + size_, kGuard);
     for (size_t i = size_; i < bytes_.size(); ++i)
       if (bytes_[i] != '\x5a') std::abort();
+  }
+  // Aborts when a byte at or beyond `size` changed, or the text lost its zero.
+  void Check() {
+    CheckGuard();
     if (std::memchr(bytes_.data(), 0, size_) == nullptr) std::abort();
   }
 
