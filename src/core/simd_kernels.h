@@ -85,7 +85,23 @@ void FieldMasksV(const unsigned char *p, size_t n, unsigned char sep, uint64_t *
                  uint64_t *eols) {
   const typename T::V vsep = T::Splat(sep), vcr = T::Splat('\r'), vlf = T::Splat('\n');
   size_t w = 0;
-  for (; (w + 1) * 64 <= n; ++w) {
+  // The words before the last: the CR LF test loads the bytes one further.
+  for (; (w + 1) * 64 < n; ++w) {
+    const unsigned char *q = p + w * 64;
+    uint64_t s = 0, e = 0;
+    for (size_t k = 0; k < 64; k += T::kWidth) {
+      const typename T::V v = T::Load(q + k);
+      s |= static_cast<uint64_t>(T::Mask(T::Eq(v, vsep))) << k;
+      e |= static_cast<uint64_t>(T::Mask(T::And(T::Eq(v, vcr), T::Eq(T::Load(q + k + 1), vlf))))
+           << k;
+    }
+    seps[w] = s;
+    eols[w] = e;
+  }
+  if ((w + 1) * 64 == n) {
+    // A last word that ends at p[n]: p[n] is read only after a CR, as the
+    // plain form reads it, so a text may end with its LF where the host's
+    // bytes end.
     const unsigned char *q = p + w * 64;
     uint64_t s = 0, cr = 0, lf = 0;
     for (size_t k = 0; k < 64; k += T::kWidth) {
@@ -94,11 +110,10 @@ void FieldMasksV(const unsigned char *p, size_t n, unsigned char sep, uint64_t *
       cr |= static_cast<uint64_t>(T::Mask(T::Eq(v, vcr))) << k;
       lf |= static_cast<uint64_t>(T::Mask(T::Eq(v, vlf))) << k;
     }
-    // The byte after the word is read only after a CR, as the plain form
-    // reads it: a text that ends with its LF at p[n - 1] needs no p[n].
     const uint64_t next_lf = (cr >> 63) != 0 && q[64] == '\n' ? uint64_t{1} << 63 : 0;
     seps[w] = s;
     eols[w] = cr & ((lf >> 1) | next_lf);
+    ++w;
   }
   if (w * 64 < n) scalar::FieldMasks(p + w * 64, n - w * 64, sep, seps + w, eols + w);
 }
