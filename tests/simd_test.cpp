@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace zav::simd {
+namespace zav::simd::simd_test {
 namespace {
 
 // Upper-cases ASCII a-z only, as the search folds.
@@ -168,4 +168,4 @@ TEST(SimdKeyTest, KeyMatchesExactlyTheFoldedByte) {
 }
 
 }  // namespace
-}  // namespace zav::simd
+}  // namespace zav::simd::simd_test

@@ -17,6 +17,7 @@
 #include "fileutil.h"
 #include "tool_run.h"
 
+namespace zav_blocks_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -263,3 +264,4 @@ TEST_F(ZavBlocksTest, WholeTableCommandsRefuse) {
 }
 
 }  // namespace
+}  // namespace zav_blocks_test
