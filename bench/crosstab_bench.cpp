@@ -17,6 +17,7 @@
 #include "datablock.h"
 #include "zavlib.h"
 
+namespace crosstab_bench {
 namespace {
 
 int16_t Quiet(void *, const char *, const char *, uint32_t) { return 1; }
@@ -93,3 +94,4 @@ void Search(benchmark::State &state) {
 BENCHMARK(Search)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace crosstab_bench
