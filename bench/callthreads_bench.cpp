@@ -18,6 +18,7 @@
 #include "threads.h"
 #include "zav.h"
 
+namespace callthreads_bench {
 namespace {
 
 constexpr int64_t kRows = 1000000;
@@ -122,3 +123,4 @@ void BM_CallThreadsSmallStats(benchmark::State &state) {
 BENCHMARK(BM_CallThreadsSmallStats)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime();
 
 }  // namespace
+}  // namespace callthreads_bench

@@ -16,6 +16,7 @@
 #include "table.h"
 #include "zav.h"
 
+namespace chart_bench {
 namespace {
 
 void ChartTopRange(benchmark::State &state) {
@@ -50,3 +51,5 @@ void ChartTopRange(benchmark::State &state) {
 }  // namespace
 
 BENCHMARK(ChartTopRange)->Arg(10000)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond);
+
+}  // namespace chart_bench

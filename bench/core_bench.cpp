@@ -20,6 +20,7 @@
 #include "zav.h"
 #include "zavlib.h"
 
+namespace core_bench {
 namespace {
 
 // One table per row count, built once.
@@ -154,3 +155,4 @@ BENCHMARK(BM_GetMax) ZAV_TABLE_SIZES;
 BENCHMARK(BM_GetMin) ZAV_TABLE_SIZES;
 
 }  // namespace
+}  // namespace core_bench

@@ -18,6 +18,7 @@
 #include "zav.h"
 #include "zavlib.h"
 
+namespace crosstab_bench {
 namespace {
 
 int16_t Quiet(void *, const char *, const char *, uint32_t) { return 1; }
@@ -121,3 +122,4 @@ void Search(benchmark::State &state) {
 BENCHMARK(Search)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace crosstab_bench

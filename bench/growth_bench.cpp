@@ -16,6 +16,7 @@
 #include "table.h"
 #include "zav.h"
 
+namespace growth_bench {
 namespace {
 
 const std::string &Table(int64_t rows) {
@@ -121,3 +122,4 @@ BENCHMARK(GrowthTranspose) GROWTH;
 BENCHMARK(GrowthTemplate) GROWTH;
 
 }  // namespace
+}  // namespace growth_bench

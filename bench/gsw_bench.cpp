@@ -12,6 +12,7 @@
 #include "gswdll.h"
 #include "picture.h"
 
+namespace gsw_bench {
 namespace {
 
 using gsw::BigChart;
@@ -70,3 +71,5 @@ void BM_GswClipWrite(benchmark::State &state) {
 BENCHMARK(BM_GswClipWrite)->DenseRange(1, 11)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GswDrawPng)->DenseRange(1, 11)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GswDrawSvg)->DenseRange(1, 11)->Unit(benchmark::kMillisecond);
+
+}  // namespace gsw_bench

@@ -17,6 +17,7 @@
 
 #include "zavlib.h"
 
+namespace query_bench {
 namespace {
 
 const std::string &SalesTable(int64_t rows) {
@@ -85,3 +86,4 @@ BENCHMARK(BM_Query) SIZES;
 BENCHMARK(BM_OrderFloat)->Arg(1 << 17)->Arg(1 << 20)->Arg(1 << 22)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace query_bench

@@ -12,6 +12,7 @@
 #include "zav.h"
 #include "zavlib.h"
 
+namespace reshape_bench {
 namespace {
 
 std::string IntegerMatrix(int rows, int cols) {
@@ -142,3 +143,5 @@ BENCHMARK(BM_TransposeThreads)
     ->ArgNames({"threads", "rows"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+}  // namespace reshape_bench

@@ -12,6 +12,7 @@
 #include "table.h"
 #include "zavlib.h"
 
+namespace search_bench {
 namespace {
 
 void Search(benchmark::State &state, const char *text, int16_t option) {
@@ -40,3 +41,4 @@ BENCHMARK(BM_SearchWholeCell)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchFrequentPartByColumn)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace search_bench

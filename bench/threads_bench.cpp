@@ -13,6 +13,7 @@
 #include "zav.h"
 #include "zavlib.h"
 
+namespace threads_bench {
 namespace {
 
 constexpr int64_t kRows = 20000;
@@ -69,3 +70,4 @@ void BM_ThreadsModernStats(benchmark::State &state) {
 BENCHMARK(BM_ThreadsModernStats)->ThreadRange(1, 8)->UseRealTime();
 
 }  // namespace
+}  // namespace threads_bench

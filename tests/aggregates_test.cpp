@@ -15,7 +15,7 @@
 #include "number.h"
 #include "testutil.h"
 
-namespace zav {
+namespace zav::aggregates_test {
 namespace {
 
 using test::Block;
@@ -345,4 +345,4 @@ TEST_F(AggregatesTest, RaggedTablesAgreeWithTheCellIndex) {
 }
 
 }  // namespace
-}  // namespace zav
+}  // namespace zav::aggregates_test

@@ -22,7 +22,7 @@
 #include "binding.h"
 #include "chart_support.h"
 
-namespace zav::test {
+namespace zav::test::allocation_sweep_test {
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -359,4 +359,4 @@ TEST_F(AllocationSweepTest, EveryAllocationFailsInTurn) {
 }
 
 }  // namespace
-}  // namespace zav::test
+}  // namespace zav::test::allocation_sweep_test

@@ -9,6 +9,7 @@
 #include "zav.h"
 #include "zavlib.h"
 
+namespace bizday_test {
 namespace {
 
 int64_t DayByDay(int BizDay, int64_t n, int64_t first_day = 1, int64_t counted = 0) {
@@ -90,3 +91,4 @@ TEST(BizDay, ModernFormAgreesAndRefusesByStatus) {
 }
 
 }  // namespace
+}  // namespace bizday_test

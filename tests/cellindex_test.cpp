@@ -7,7 +7,7 @@
 #include "datablock.h"
 #include "testutil.h"
 
-namespace zav {
+namespace zav::cellindex_test {
 namespace {
 
 using test::Block;
@@ -333,4 +333,4 @@ TEST_F(CellIndexTest, LargeBlocks) {
 }
 
 }  // namespace
-}  // namespace zav
+}  // namespace zav::cellindex_test

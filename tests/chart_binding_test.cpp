@@ -2,7 +2,7 @@
 // an open can fail, each leaving nothing loaded and showing nothing.
 #include "chart_support.h"
 
-namespace zav::test {
+namespace zav::test::chart_binding_test {
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -107,4 +107,4 @@ TEST_F(BindingTest, PartialComponentLoadsButIsRefused) {
 }
 
 }  // namespace
-}  // namespace zav::test
+}  // namespace zav::test::chart_binding_test

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+namespace chart_cli_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -106,3 +107,4 @@ TEST_F(ChartCliTest, FailuresAndUsage) {
 }
 
 }  // namespace
+}  // namespace chart_cli_test

@@ -8,7 +8,7 @@
 #include "chart_support.h"
 #include "zav.h"
 
-namespace zav::test {
+namespace zav::test::chart_exports_test {
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -334,4 +334,4 @@ TEST_F(ChartExportTest, PieMemoryFailures) {
 }
 
 }  // namespace
-}  // namespace zav::test
+}  // namespace zav::test::chart_exports_test

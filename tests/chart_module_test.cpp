@@ -9,7 +9,7 @@
 #include "chart_support.h"
 #include "testing.h"
 
-namespace zav::test {
+namespace zav::test::chart_module_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -146,4 +146,4 @@ TEST_F(ModuleTest, WithoutThePathTheLibrarysOwnFolderIsSearched) {
 }
 
 }  // namespace
-}  // namespace zav::test
+}  // namespace zav::test::chart_module_test

@@ -12,7 +12,7 @@
 #include "ranges.h"
 #include "testutil.h"
 
-namespace zav::test {
+namespace zav::test::chart_ranges_test {
 namespace {
 
 class RangeTest : public ZavTest {};
@@ -287,4 +287,4 @@ TEST_F(RangeTest, CellsAreThoseTheIndexAddresses) {
 }
 
 }  // namespace
-}  // namespace zav::test
+}  // namespace zav::test::chart_ranges_test

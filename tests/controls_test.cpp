@@ -8,7 +8,7 @@
 #include "testutil.h"
 #include "window_support.h"
 
-namespace zav::test {
+namespace zav::test::controls_test {
 namespace {
 
 TEST(ControlHelpersTest, EditWordWrapHidesAndEmptiesTheHorizontalBar) {
@@ -128,4 +128,4 @@ TEST_F(WordWrapTest, OnlyTheSpaceDelimits) {
 }
 
 }  // namespace
-}  // namespace zav::test
+}  // namespace zav::test::controls_test

@@ -7,7 +7,7 @@
 #include "handoff.h"
 #include "testutil.h"
 
-namespace zav {
+namespace zav::crosstab_test {
 namespace {
 
 using test::Block;
@@ -220,4 +220,4 @@ TEST_F(CrossTabTest, CommaSeparatorKeepsValuesInTheirTitlesField) {
 }
 
 }  // namespace
-}  // namespace zav
+}  // namespace zav::crosstab_test

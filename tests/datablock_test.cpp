@@ -7,7 +7,7 @@
 #include "frame.h"
 #include "testutil.h"
 
-namespace zav {
+namespace zav::datablock_test {
 namespace {
 
 using test::Block;
@@ -275,4 +275,4 @@ TEST_F(DataBlockTest, WaitCursorPutsThePreviousCursorBack) {
 }
 
 }  // namespace
-}  // namespace zav
+}  // namespace zav::datablock_test

@@ -11,7 +11,7 @@
 
 #include "ordinals.h"
 
-namespace zav {
+namespace zav::exports_symbols_test {
 namespace {
 
 std::vector<std::string> RunLines(const std::string &command) {
@@ -89,4 +89,4 @@ TEST(ExportTableTest, NoLocaleDependentConversionIsImported) {
 }
 
 }  // namespace
-}  // namespace zav
+}  // namespace zav::exports_symbols_test

@@ -15,7 +15,7 @@
 #include "ordinals.h"
 #include "testutil.h"
 
-namespace zav {
+namespace zav::exports_test {
 namespace {
 
 TEST(ExportTableTest, OrdinalTableIsWellFormed) {
@@ -166,4 +166,4 @@ TEST(ExportLockTest, HookAndContextChangeTogether) {
 }
 
 }  // namespace
-}  // namespace zav
+}  // namespace zav::exports_test

@@ -11,7 +11,7 @@
 #include "testutil.h"
 #include "window_support.h"
 
-namespace zav::test {
+namespace zav::test::floatmenu_test {
 namespace {
 
 constexpr uint32_t kRect = 101;
@@ -194,4 +194,4 @@ TEST(FloatMenuDeathTest, CloseBeforeAnySubclassingKeepsTheProcedure) {
 }
 
 }  // namespace
-}  // namespace zav::test
+}  // namespace zav::test::floatmenu_test

@@ -12,6 +12,7 @@
 
 #include "png_image.h"
 
+namespace gallery_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -67,3 +68,4 @@ TEST(GalleryTest, FreshPicturesMatchTheCommittedOnes) {
 }
 
 }  // namespace
+}  // namespace gallery_test

@@ -25,7 +25,7 @@
 #include "gsw_cases.h"
 #include "png_image.h"
 
-namespace gsw {
+namespace gsw::gsw_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -389,4 +389,4 @@ TEST(GswExportTest, TheSharedLibraryExportsExactlyTheEntryPoints) {
 }
 
 }  // namespace
-}  // namespace gsw
+}  // namespace gsw::gsw_test

@@ -5,7 +5,7 @@
 #include "block.h"
 #include "testutil.h"
 
-namespace zav {
+namespace zav::handoff_test {
 namespace {
 
 using test::GuardedBuffer;
@@ -83,9 +83,9 @@ TEST_F(HandOffTest, BufferTooSmallKeepsTheHandleForAnotherTry) {
 }
 
 }  // namespace
-}  // namespace zav
+}  // namespace zav::handoff_test
 
-namespace zav {
+namespace zav::handoff_test {
 namespace {
 
 // Both exports that take a data block refuse one that is not there, or
@@ -102,4 +102,4 @@ TEST_F(HandOffTest, InvalidBlocksAreRefused) {
 }
 
 }  // namespace
-}  // namespace zav
+}  // namespace zav::handoff_test

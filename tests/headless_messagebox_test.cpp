@@ -6,7 +6,7 @@
 #include "platform.h"
 #include "zavlib.h"
 
-namespace zav {
+namespace zav::headless_messagebox_test {
 namespace {
 
 TEST(MessageBoxTest, WithoutHookOneLineOnStandardError) {
@@ -19,4 +19,4 @@ TEST(MessageBoxTest, WithoutHookOneLineOnStandardError) {
 }
 
 }  // namespace
-}  // namespace zav
+}  // namespace zav::headless_messagebox_test

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+namespace ini_cli_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -156,3 +157,4 @@ TEST_F(IniCliTest, ParallelWritersLoseNoKey) {
 }
 
 }  // namespace
+}  // namespace ini_cli_test

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+namespace ini_test {
 namespace {
 
 using zav::ini::Edit;
@@ -217,3 +218,4 @@ TEST(IniEdit, WhatIsWrittenReadsBack) {
 }
 
 }  // namespace
+}  // namespace ini_test

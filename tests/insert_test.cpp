@@ -3,7 +3,7 @@
 
 #include "testutil.h"
 
-namespace zav {
+namespace zav::insert_test {
 namespace {
 
 using test::Block;
@@ -252,4 +252,4 @@ TEST_F(InsertTest, RefusesAnInvalidBlock) {
 }
 
 }  // namespace
-}  // namespace zav
+}  // namespace zav::insert_test

@@ -11,7 +11,7 @@
 
 #include "chart_support.h"
 
-namespace zav::test {
+namespace zav::test::limits_test {
 namespace {
 
 // A host buffer whose `size` is INT32_MAX: pages are taken only where they
@@ -161,4 +161,4 @@ TEST_F(LimitsTest, ChartSidesAt32767) {
 }
 
 }  // namespace
-}  // namespace zav::test
+}  // namespace zav::test::limits_test

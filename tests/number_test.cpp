@@ -14,7 +14,7 @@
 #include <random>
 #include <string>
 
-namespace zav {
+namespace zav::number_test {
 namespace {
 
 // What strtod makes of the same digits: D and d exponents read as e. A text
@@ -215,4 +215,4 @@ TEST(NumberTest, AtolRule) {
 }
 
 }  // namespace
-}  // namespace zav
+}  // namespace zav::number_test

@@ -9,7 +9,7 @@
 #include "testing.h"
 #include "testutil.h"
 
-namespace zav {
+namespace zav::platform_test {
 namespace {
 
 using test::ZavTest;
@@ -299,4 +299,4 @@ TEST(CursorTest, CountedStandIn) {
 }
 
 }  // namespace
-}  // namespace zav
+}  // namespace zav::platform_test

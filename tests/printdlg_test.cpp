@@ -22,6 +22,7 @@
 #include "testing.h"
 #include "zavlib.h"
 
+namespace printdlg_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -435,3 +436,4 @@ TEST(CenterPopup, StaysOnTheScreen) {
 }
 
 }  // namespace
+}  // namespace printdlg_test

@@ -20,6 +20,7 @@
 #include "zavlib.h"
 #include "fileutil.h"
 
+namespace profile_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -345,3 +346,4 @@ TEST_F(ProfileTest, ConcurrentWritersLoseNoKey) {
 }
 
 }  // namespace
+}  // namespace profile_test

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+namespace reshape_cli_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -111,3 +112,4 @@ TEST_F(ReshapeCliTest, LibraryMessagesAndBadUsage) {
 }
 
 }  // namespace
+}  // namespace reshape_cli_test

@@ -15,7 +15,7 @@
 #include "testutil.h"
 #include "threads.h"
 
-namespace zav {
+namespace zav::scan_test {
 namespace {
 
 struct Event {
@@ -168,4 +168,4 @@ TEST_F(ScanTest, RepairWithAKnownLength) {
 }
 
 }  // namespace
-}  // namespace zav
+}  // namespace zav::scan_test

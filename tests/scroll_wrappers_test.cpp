@@ -5,7 +5,7 @@
 
 #include "window_support.h"
 
-namespace zav::test {
+namespace zav::test::scroll_wrappers_test {
 namespace {
 
 class ScrollWrappersTest : public ::testing::Test {
@@ -171,4 +171,4 @@ TEST_F(ScrollWrappersTest, HandleThatIsNoWindowChangesNothing) {
 }
 
 }  // namespace
-}  // namespace zav::test
+}  // namespace zav::test::scroll_wrappers_test

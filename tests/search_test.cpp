@@ -7,7 +7,7 @@
 #include "simd.h"
 #include "testutil.h"
 
-namespace zav {
+namespace zav::search_test {
 namespace {
 
 using test::Block;
@@ -246,4 +246,4 @@ TEST_F(SearchTest, RandomTablesGiveTheCellIndexList) {
 }
 
 }  // namespace
-}  // namespace zav
+}  // namespace zav::search_test

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace zav::simd {
+namespace zav::simd::simd_test {
 namespace {
 
 // Upper-cases ASCII a-z only, as the search folds.
@@ -197,4 +197,4 @@ TEST(SimdKeyTest, KeyMatchesExactlyTheFoldedByte) {
 }
 
 }  // namespace
-}  // namespace zav::simd
+}  // namespace zav::simd::simd_test

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+namespace sql_cli_test {
 namespace {
 
 struct ToolRun {
@@ -93,3 +94,4 @@ TEST_F(SqlCliTest, LongClauseIsReported) {
 }
 
 }  // namespace
+}  // namespace sql_cli_test

@@ -8,7 +8,7 @@
 #include "number.h"
 #include "testutil.h"
 
-namespace zav {
+namespace zav::sqlfilter_test {
 namespace {
 
 using test::Block;
@@ -672,4 +672,4 @@ TEST_F(SqlFilterTest, DistinctWorkBlockFailureKeepsRepeats) {
 }
 
 }  // namespace
-}  // namespace zav
+}  // namespace zav::sqlfilter_test

@@ -8,7 +8,7 @@
 #include "template.h"
 #include "testutil.h"
 
-namespace zav {
+namespace zav::template_test {
 namespace {
 
 using test::Block;
@@ -278,4 +278,4 @@ TEST_F(TemplateTest, RefusesAnInvalidBlockAndTakesNoTemplateAsEmpty) {
 }
 
 }  // namespace
-}  // namespace zav
+}  // namespace zav::template_test

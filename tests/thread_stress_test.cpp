@@ -16,7 +16,7 @@
 #include "binding.h"
 #include "chart_support.h"
 
-namespace zav::test {
+namespace zav::test::thread_stress_test {
 namespace {
 
 // What one call gives: its result and the texts it leaves.
@@ -299,4 +299,4 @@ TEST_F(ThreadStressTest, SixteenThreadsGiveTheResultsOfSingleCalls) {
 }
 
 }  // namespace
-}  // namespace zav::test
+}  // namespace zav::test::thread_stress_test

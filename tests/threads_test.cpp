@@ -14,7 +14,7 @@
 #include "zav.h"
 #include "zavlib.h"
 
-namespace zav {
+namespace zav::threads_test {
 namespace {
 
 constexpr int32_t kThreadCounts[] = {2, 3, 8};
@@ -411,4 +411,4 @@ TEST_F(ThreadsTest, LegacyExportsStayOnOneThreadUntilTheHostAsks) {
 }
 
 }  // namespace
-}  // namespace zav
+}  // namespace zav::threads_test

@@ -6,7 +6,7 @@
 #include "datablock.h"
 #include "testutil.h"
 
-namespace zav {
+namespace zav::transpose_test {
 namespace {
 
 using test::Block;
@@ -220,4 +220,4 @@ TEST_F(TransposeTest, RefusesAnInvalidBlock) {
 }
 
 }  // namespace
-}  // namespace zav
+}  // namespace zav::transpose_test

@@ -12,7 +12,7 @@
 #include "platform.h"
 #include "window_support.h"
 
-namespace zav::test {
+namespace zav::test::window_layer_test {
 namespace {
 
 constexpr DialogItem kItems[] = {
@@ -231,9 +231,9 @@ TEST(TaskTest, QuitComesAfterWhatIsQueued) {
 }
 
 }  // namespace
-}  // namespace zav::test
+}  // namespace zav::test::window_layer_test
 
-namespace zav::test {
+namespace zav::test::window_layer_test {
 namespace {
 
 TEST(AskUserTest, DriverSetupRoundTripsThroughTheHook) {
@@ -277,4 +277,4 @@ TEST(PlacementTest, ChildrenSitInTheirParentAndMetricsFollowTheScreen) {
 }
 
 }  // namespace
-}  // namespace zav::test
+}  // namespace zav::test::window_layer_test

@@ -11,7 +11,7 @@
 
 #include "window_support.h"
 
-namespace zav::test {
+namespace zav::test::window_wrappers_test {
 namespace {
 
 TEST(WindowWrappersTest, ShowStatesAndIconic) {
@@ -188,4 +188,4 @@ TEST(ResourcesTest, FiguresComeFromTheKernel) {
 }
 
 }  // namespace
-}  // namespace zav::test
+}  // namespace zav::test::window_wrappers_test

@@ -13,7 +13,7 @@
 #include "threads.h"
 #include "testutil.h"
 
-namespace zav {
+namespace zav::workpool_test {
 namespace {
 
 TEST(WorkPoolTest, NestedPartsEachRunOnceWithTheCallersSeparator) {
@@ -84,4 +84,4 @@ TEST(WorkPoolTest, OnePartStaysOnTheCallingThread) {
 }
 
 }  // namespace
-}  // namespace zav
+}  // namespace zav::workpool_test

@@ -16,6 +16,7 @@
 
 #include "threaded_sum.h"
 
+namespace workpool_unload_test {
 namespace {
 
 // The ids of the process's threads. Workers of the test program's own copy
@@ -87,3 +88,4 @@ TEST(WorkPoolUnloadTest, TheProcessEndsRightAfterACallWithThreads) {
 }
 
 }  // namespace
+}  // namespace workpool_unload_test

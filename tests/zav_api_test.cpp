@@ -20,7 +20,7 @@
 #include "threads.h"
 #include "zav.h"
 
-namespace zav {
+namespace zav::zav_api_test {
 namespace {
 
 using test::Block;
@@ -732,4 +732,4 @@ TEST(ZavThreadsTest, EightThreadsGiveTheResultsOfSingleCalls) {
 }
 
 }  // namespace
-}  // namespace zav
+}  // namespace zav::zav_api_test

@@ -17,6 +17,7 @@
 #include "fileutil.h"
 #include "tool_run.h"
 
+namespace zav_blocks_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -290,3 +291,4 @@ TEST_F(ZavBlocksTest, WholeTableCommandsRefuse) {
 }
 
 }  // namespace
+}  // namespace zav_blocks_test

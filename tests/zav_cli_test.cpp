@@ -15,6 +15,7 @@
 #include "fileutil.h"
 #include "tool_run.h"
 
+namespace zav_cli_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -371,8 +372,6 @@ std::string WithCrLf(const std::string &lf) {
   return out;
 }
 
-}  // namespace
-
 // How a table gets in: mapped files (read in place, or copied for the
 // commands that rewrite), LF and CR LF text, files without a last line end
 // (also of a whole number of pages, where the mapping itself has no byte
@@ -455,3 +454,6 @@ TEST_F(ZavCliTest, InputPathEdgeCases) {
     EXPECT_EQ(piped.err, "zav " + command[0] + ": standard input: holds a zero byte; not a text table\n");
   }
 }
+
+}  // namespace
+}  // namespace zav_cli_test

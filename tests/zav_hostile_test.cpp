@@ -16,6 +16,7 @@
 #include "fileutil.h"
 #include "tool_run.h"
 
+namespace zav_hostile_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -141,3 +142,4 @@ TEST_F(ZavHostileTest, FileTruncatedWhileRead) {
 }
 
 }  // namespace
+}  // namespace zav_hostile_test

@@ -14,7 +14,7 @@
 #include "clipboard_support.h"
 #include "gsw_cases.h"
 
-namespace gsw {
+namespace gsw::win32_chart_cli_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -86,4 +86,4 @@ TEST_F(WinChartCliTest, AnSvgIsAnErrorOnWindows) {
 }
 
 }  // namespace
-}  // namespace gsw
+}  // namespace gsw::win32_chart_cli_test

@@ -9,7 +9,7 @@
 #include "gsw_cases.h"
 #include "testutil.h"
 
-namespace zav::test {
+namespace zav::test::win32_chart_clipboard_test {
 namespace {
 
 // The quarters of the drawing tests' sample chart, with row labels and
@@ -115,4 +115,4 @@ TEST_F(ChartClipboardTest, AStyleBitOfTheHostChangesThePicture) {
 }
 
 }  // namespace
-}  // namespace zav::test
+}  // namespace zav::test::win32_chart_clipboard_test

@@ -5,7 +5,7 @@
 #include "desktop.h"
 #include "zavlib.h"
 
-namespace zav {
+namespace zav::win32_colordlg_test {
 namespace {
 
 namespace desk = test::desktop;
@@ -38,4 +38,4 @@ TEST_F(ColorDialogTest, CancelledGivesMinusOne) {
 }
 
 }  // namespace
-}  // namespace zav
+}  // namespace zav::win32_colordlg_test

@@ -10,7 +10,7 @@
 #include "desktop.h"
 #include "zavlib.h"
 
-namespace zav {
+namespace zav::win32_floatmenu_test {
 namespace {
 
 namespace desk = test::desktop;
@@ -110,4 +110,4 @@ TEST_F(FloatMenuTest, SubclassingRunsTheLoopThenTrapsCommands) {
 }
 
 }  // namespace
-}  // namespace zav
+}  // namespace zav::win32_floatmenu_test

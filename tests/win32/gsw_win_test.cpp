@@ -24,7 +24,7 @@
 #include "gsw_cases.h"
 #include "picture.h"
 
-namespace gsw {
+namespace gsw::win32_gsw_win_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -414,4 +414,4 @@ TEST(GswWinExportTest, TheDllExportsTheEntryPointsByTheirPlainNames) {
 }
 
 }  // namespace
-}  // namespace gsw
+}  // namespace gsw::win32_gsw_win_test

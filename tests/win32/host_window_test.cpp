@@ -13,7 +13,7 @@
 #include "desktop.h"
 #include "zavlib.h"
 
-namespace zav {
+namespace zav::win32_host_window_test {
 namespace {
 
 namespace desk = test::desktop;
@@ -220,4 +220,4 @@ TEST_F(HostWindowTest, HelpClosedWithNoViewerUpSucceeds) {
 }
 
 }  // namespace
-}  // namespace zav
+}  // namespace zav::win32_host_window_test

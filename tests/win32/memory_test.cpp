@@ -10,7 +10,7 @@
 #include "testing.h"
 #include "zavlib.h"
 
-namespace zav {
+namespace zav::win32_memory_test {
 namespace {
 
 constexpr DWORD kLargest = ZAV_LARGEST_BLOCK;
@@ -76,4 +76,4 @@ TEST(LargeBlockTest, TooLargeFailsCleanly) {
 }
 
 }  // namespace
-}  // namespace zav
+}  // namespace zav::win32_memory_test

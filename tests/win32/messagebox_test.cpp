@@ -8,7 +8,7 @@
 #include "platform.h"
 #include "zavlib.h"
 
-namespace zav {
+namespace zav::win32_messagebox_test {
 namespace {
 
 constexpr uint32_t kOkCancel = 0x0001;  // MB_OKCANCEL
@@ -51,4 +51,4 @@ TEST(MessageBoxTest, AnExportsMessageIsShown) {
 }
 
 }  // namespace
-}  // namespace zav
+}  // namespace zav::win32_messagebox_test

@@ -10,7 +10,7 @@
 #include "desktop.h"
 #include "testing.h"
 
-namespace zav::test {
+namespace zav::test::win32_module_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -160,4 +160,4 @@ TEST_F(ModuleTest, TheLibrarysOwnFolderComesFirst) {
 }
 
 }  // namespace
-}  // namespace zav::test
+}  // namespace zav::test::win32_module_test

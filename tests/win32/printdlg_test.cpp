@@ -14,7 +14,7 @@
 #include "desktop.h"
 #include "zavlib.h"
 
-namespace zav {
+namespace zav::win32_printdlg_test {
 namespace {
 
 namespace desk = test::desktop;
@@ -192,4 +192,4 @@ TEST_F(PrintDialogTest, PrinterWithoutDriverModuleKeepsTheConfirmedSetup) {
 }
 
 }  // namespace
-}  // namespace zav
+}  // namespace zav::win32_printdlg_test

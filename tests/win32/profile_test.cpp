@@ -14,7 +14,7 @@
 #include "zavlib.h"
 #include "fileutil.h"
 
-namespace zav {
+namespace zav::win32_profile_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -103,4 +103,4 @@ TEST_F(WindowsProfileTest, TextsThatCouldNotBeReadBackAreRefused) {
 }
 
 }  // namespace
-}  // namespace zav
+}  // namespace zav::win32_profile_test

@@ -9,7 +9,7 @@
 #include "desktop.h"
 #include "zavlib.h"
 
-namespace zav {
+namespace zav::win32_window_helpers_test {
 namespace {
 
 namespace desk = test::desktop;
@@ -257,4 +257,4 @@ TEST(WindowResourcesTest, FreeResourcesAndSpaceFromTheSystem) {
 }
 
 }  // namespace
-}  // namespace zav
+}  // namespace zav::win32_window_helpers_test

@@ -10,6 +10,7 @@
 
 #include "threaded_sum.h"
 
+namespace win32_workpool_unload_test {
 namespace {
 
 double Sum(StatsFn stats, int32_t threads) {
@@ -41,3 +42,4 @@ TEST(WorkPoolUnloadTest, FreeLibraryLeavesTheDllToItsWorkersUntilTheyEnd) {
 }
 
 }  // namespace
+}  // namespace win32_workpool_unload_test
