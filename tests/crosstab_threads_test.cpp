@@ -17,7 +17,7 @@
 #include "zav.h"
 #include "zavlib.h"
 
-namespace zav {
+namespace zav::crosstab_threads_test {
 namespace {
 
 constexpr int32_t kThreadCounts[] = {2, 3, 8};
@@ -207,4 +207,4 @@ TEST_F(CrossTabThreadsTest, MemoryRunningOutOnAnyThread) {
 }
 
 }  // namespace
-}  // namespace zav
+}  // namespace zav::crosstab_threads_test

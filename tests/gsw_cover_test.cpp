@@ -11,7 +11,7 @@
 #include "cover.h"
 #include "picture.h"
 
-namespace gsw {
+namespace gsw::gsw_cover_test {
 namespace {
 
 // Boxes of every shape in and out of a small area that does not start at
@@ -119,4 +119,4 @@ TEST(GswCoverTest, ADenseBarChartKeepsOnlyTheBarsThatShow) {
 }
 
 }  // namespace
-}  // namespace gsw
+}  // namespace gsw::gsw_cover_test

@@ -10,6 +10,7 @@
 
 #include <cstring>
 
+namespace zav::win32_byte_search_test {
 namespace {
 
 // Called through pointers, so that the compiler cannot answer for them.
@@ -116,3 +117,4 @@ TEST(ByteSearchTest, ReadsNoFurtherThanTheBytesItMayLookAt) {
 }
 
 }  // namespace
+}  // namespace zav::win32_byte_search_test
