@@ -189,11 +189,14 @@ TEST_F(ZavBlocksTest, EveryCommandGivesTheOneBlockOutput) {
 
 // Blocks large enough that the library cuts each into parts: the cross
 // table of blocks tallied on several threads is that of one block on one.
+// The table is a little more than one block of 2.2 MB, which the library
+// cuts into two parts (of at least 1 MiB each); it is kept that small
+// because the sanitizer build runs it too.
 TEST_F(ZavBlocksTest, CrossTabOfBlocksInPartsGivesTheOneBlockOutput) {
   std::mt19937 rng(11);
   std::string t;
-  for (int i = 0; i < 600000; ++i) {
-    t += std::to_string(rng() % 5) + "\tm" + std::to_string(rng() % 3000) + "\t" +
+  for (int i = 0; i < 250000; ++i) {
+    t += std::to_string(rng() % 5) + "\tm" + std::to_string(rng() % 300) + "\t" +
          std::to_string(rng() % 100) + "\n";
     if (i % 9973 == 0) t += "ragged\n";  // one field: the cells after it shift
   }
@@ -207,7 +210,8 @@ TEST_F(ZavBlocksTest, CrossTabOfBlocksInPartsGivesTheOneBlockOutput) {
     const Result whole = Zav(one, file, 0);
     ASSERT_EQ(whole.status, 0) << whole.err;
     EXPECT_GT(whole.out.size(), t.size() / 4) << args[2];
-    const Result parts = Zav(many, file, size_t{5} << 19);
+    ASSERT_GT(t.size(), size_t{17} << 17);
+    const Result parts = Zav(many, file, size_t{17} << 17);
     EXPECT_EQ(parts.status, 0) << parts.err;
     EXPECT_TRUE(parts.out == whole.out) << args[2];
     EXPECT_EQ(parts.err, whole.err) << args[2];
