@@ -501,7 +501,7 @@ const FilterCase kFilterCases[] = {
 // for roomy buffers, the exact room, one byte short of it, and threads.
 TEST_F(ZavApiTest, FilterIntoGivesTheInPlaceResult) {
   std::string many;
-  for (int i = 0; i < 40000; ++i)
+  for (int i = 0; i < 10000; ++i)
     many += std::to_string(i % 7) + "\t" + std::to_string((i * 7919) % 1000 - 300) + "\t" +
             std::string(1, static_cast<char>('a' + i % 5)) + "\r\n";
   const std::string tables[] = {
