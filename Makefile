@@ -24,6 +24,13 @@ TSAN_BUILD ?= build-tsan
 # unload tests: they fork, which ThreadSanitizer does not follow).
 TSAN_TESTS ?= ExportLockTest.*:ThreadStressTest.*:ThreadsTest.*:WorkPoolTest.*:CrossTabThreadsTest.*
 FUZZ_RUNS  ?= 200000
+# The sanitizer tree's library and tools at -O1, as the sanitizers advise:
+# its suite runs in half the time, most of it in the tools' processes. The
+# test code itself stays at -O0 (tests/CMakeLists.txt), which compiles in
+# a third of the time. Line tables are all a report needs.
+SANITIZE_FLAGS ?= -O1 -gline-tables-only
+# ThreadSanitizer's tree optimised as RelWithDebInfo, with line tables only.
+TSAN_FLAGS ?= -O2 -g1 -DNDEBUG
 WIN32_BUILD ?= build-win32
 WIN64_BUILD ?= build-win64
 PACKAGES   ?= packages
@@ -77,7 +84,8 @@ test-release: build
 test-asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZAV_WERROR=ON \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-	  -DZAV_SANITIZE=ON -DZAV_BUILD_BENCH=OFF >/dev/null
+	  -DZAV_SANITIZE=ON -DZAV_BUILD_BENCH=OFF \
+	  '-DCMAKE_C_FLAGS_DEBUG=$(SANITIZE_FLAGS)' '-DCMAKE_CXX_FLAGS_DEBUG=$(SANITIZE_FLAGS)' >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS) -- --quiet
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
@@ -111,7 +119,8 @@ test-package: package
 # of TSAN_TESTS; any report ends the run with a failure.
 test-tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAV_WERROR=ON \
-	  -DZAV_TSAN=ON -DZAV_BUILD_BENCH=OFF -DZAV_TEST_SUITES='$(TSAN_TESTS)' >/dev/null
+	  -DZAV_TSAN=ON -DZAV_BUILD_BENCH=OFF -DZAV_TEST_SUITES='$(TSAN_TESTS)' \
+	  '-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(TSAN_FLAGS)' '-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(TSAN_FLAGS)' >/dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target zav_tests -- --quiet
 	@TSAN_OPTIONS=halt_on_error=1:abort_on_error=1:second_deadlock_stack=1 \
 	  $(TSAN_BUILD)/tests/zav_tests --gtest_filter='$(TSAN_TESTS)' --gtest_brief=1
