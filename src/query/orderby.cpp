@@ -200,6 +200,24 @@ std::vector<uint32_t> KeyRanks(const std::vector<TextKey> &distinct, bool ascend
   return rank;
 }
 
+// The rank of each part's keys, by the part's own numbers (those of
+// keys_of(i) for part i), the parts' keys ranked together.
+template <class KeysOf>
+std::vector<std::vector<uint32_t>> RanksOfParts(size_t parts, const KeysOf &keys_of,
+                                                bool ascending) {
+  DistinctTexts all;
+  std::vector<std::vector<uint32_t>> to(parts);
+  for (size_t i = 0; i < parts; ++i) {
+    const std::vector<TextKey> &keys = keys_of(i).keys();
+    to[i].reserve(keys.size());
+    for (const TextKey &t : keys) to[i].push_back(all.Number(t));
+  }
+  const std::vector<uint32_t> rank = KeyRanks(all.keys(), ascending);
+  for (std::vector<uint32_t> &t : to)
+    for (uint32_t &d : t) d = rank[d];
+  return to;
+}
+
 // The record numbers (from 0) in sorted order; extent[k] receives the
 // extent of record k's row.
 std::vector<int32_t> SortRecords(const char *lpData, const IndexView &lpIndex, int32_t n,
@@ -287,18 +305,13 @@ std::vector<int32_t> SortRecords(const char *lpData, const IndexView &lpIndex, i
     });
     for (const char f : failed)
       if (f != 0) throw std::bad_alloc();
-    DistinctTexts all;
-    std::vector<std::vector<uint32_t>> global(parts);
-    for (size_t i = 0; i < parts; ++i) {
-      global[i].reserve(local[i].keys().size());
-      for (const TextKey &t : local[i].keys()) global[i].push_back(all.Number(t));
-    }
-    const std::vector<uint32_t> rank = KeyRanks(all.keys(), ascending);
+    const std::vector<std::vector<uint32_t>> rank =
+        RanksOfParts(parts, [&](size_t i) -> const DistinctTexts & { return local[i]; }, ascending);
     RunParts(parts, [&](size_t i) {
-      const std::vector<uint32_t> &to = global[i];
+      const std::vector<uint32_t> &to = rank[i];
       for (int32_t k = first(i); k < first(i + 1); ++k) {
         uint64_t &w = packed[static_cast<size_t>(k)];
-        w = static_cast<uint64_t>(rank[to[w >> 32]]) << 32 | (w & 0xffffffffu);
+        w = static_cast<uint64_t>(to[w >> 32]) << 32 | (w & 0xffffffffu);
       }
     });
   }
@@ -520,17 +533,12 @@ SourceOrder OrderSourceByText(char *lpData, int32_t size, const char *source, in
     if (col > part[0].first_fields) return SourceOrder::kBeyondFirstRow;
     // The parts' keys numbered together, and each record's key number
     // turned into its rank.
-    DistinctTexts all;
-    std::vector<std::vector<uint32_t>> global(part.size());
-    for (size_t i = 0; i < part.size(); ++i) {
-      global[i].reserve(part[i].keys.keys().size());
-      for (const TextKey &t : part[i].keys.keys()) global[i].push_back(all.Number(t));
-    }
-    const std::vector<uint32_t> rank = KeyRanks(all.keys(), ascending);
+    const std::vector<std::vector<uint32_t>> rank = RanksOfParts(
+        part.size(), [&](size_t i) -> const DistinctTexts & { return part[i].keys; }, ascending);
     RunParts(part.size(), [&](size_t i) {
-      const std::vector<uint32_t> &to = global[i];
+      const std::vector<uint32_t> &to = rank[i];
       uint32_t *k = key.get() + part[i].first;
-      for (int32_t r = 0; r < part[i].records; ++r) k[r] = rank[to[k[r]]];
+      for (int32_t r = 0; r < part[i].records; ++r) k[r] = to[k[r]];
     });
     int32_t n = 0;
     std::vector<std::pair<int32_t, int32_t>> rest;  // the rows without the key field
