@@ -6,7 +6,9 @@
 
 #include "datablock.h"
 #include "number.h"
+#include "small_parts.h"
 #include "testutil.h"
+#include "zav.h"
 
 namespace zav::sqlfilter_test {
 namespace {
@@ -487,6 +489,84 @@ TEST_F(SqlFilterTest, FastOrderEqualsTheDirectProcedureOnRandomTables) {
     const std::string expected = rows == 0 ? "" : ReferenceOrder(data, col, aced, type);
     const Outcome o = Run(data, "", order.c_str(), "");
     ASSERT_EQ(o.text, expected) << "round " << round << " rows " << rows << " order " << order;
+  }
+}
+
+// The walk of the rows in parts (64-byte parts here, so that a few rows
+// make several) and the sort that follows it, against the direct
+// procedure, in place and from a source, on 1, 2 and 3 threads: each part
+// numbers its own keys and puts its records after those of the parts
+// before, so a key met first in a later part, a part that begins with rows
+// lacking the key, or records moved to the wrong place would show here.
+class OrderInPartsTest : public test::SmallPartsTest {};
+
+TEST_F(OrderInPartsTest, TextOrderInPartsEqualsTheDirectProcedure) {
+  const std::string long_a = std::string(420, 'q') + "a", long_b = std::string(420, 'q') + "b";
+  struct Case {
+    const char *name;
+    std::vector<std::string> keys;  // the key cells to draw from
+    int short_rows;                 // percent of rows without the key field
+    const char *order;
+  };
+  const Case cases[] = {
+      {"ties", {"b", "a", "b", "c", "b"}, 0, "2"},
+      {"ties desc", {"b", "a", "b", "c", "b"}, 0, "2 desc"},
+      {"empty keys", {"", "x", "", "y"}, 0, "2"},
+      {"rows lacking the key", {"m", "k", "", "m"}, 30, "2 desc"},
+      {"mostly lacking", {"k", "j"}, 85, "2"},
+      {"shared 8-byte prefix", {"prefix00z", "prefix00a", "prefix00", "prefix0"}, 10, "2"},
+      {"cut at 400 bytes", {long_a, long_b, "q"}, 0, "2 desc"},
+      {"cells with bare CR or LF", {"a\nb", "a\rb", "a", "b\n"}, 10, "2"},
+      {"many distinct keys", {}, 5, "2"},
+  };
+  std::mt19937 rng(1223);
+  for (const Case &c : cases) {
+    for (const int rows : {1, 2, 7, 40, 300, 1200}) {
+      std::string data = "0\thead\tx\r\n";  // the first row has the key field
+      for (int r = 1; r < rows; ++r) {
+        data += std::to_string(r);
+        if (static_cast<int>(rng() % 100) >= c.short_rows) {
+          data += '\t';
+          data += c.keys.empty() ? "k" + std::to_string(rng() % 700) : c.keys[rng() % c.keys.size()];
+          if (r % 3 == 0) data += "\tz";
+        }
+        data += "\r\n";
+      }
+      std::string copy = c.order;
+      int32_t col = 0;
+      int16_t aced = 1, type = 1;
+      ParseOrderBy("", copy.data(), &col, &aced, &type);
+      const std::string expected = ReferenceOrder(data, col, aced, type);
+      for (const int32_t threads : {1, 2, 3}) {
+        const std::string at = std::string(c.name) + ", rows " + std::to_string(rows) +
+                               ", threads " + std::to_string(threads);
+        ZavSetThreads(threads);
+        GuardedBuffer buffer = GuardedBuffer::WithRoom(data, 64);
+        std::string order_text = c.order;
+        ZAVSQLFILTER_C(buffer.data(), buffer.size(), "", order_text.data(), "", "", "");
+        EXPECT_TRUE(buffer.GuardIntact()) << at;
+        ASSERT_EQ(buffer.text(), expected) << at;
+        std::vector<char> out(data.size() + 64, 'x');
+        zav_options o{};
+        o.separator = '\t';
+        o.threads = threads;
+        zav_result result{};
+        ASSERT_EQ(zav_filter_into(data.data(), data.size(), out.data(), out.size(), "", c.order,
+                                  "", &o, nullptr, &result),
+                  ZAV_OK)
+            << at;
+        ASSERT_EQ(std::string(out.data(), result.length), expected) << at << ", from a source";
+      }
+    }
+  }
+  // A key column beyond the first row's fields leaves the rows as they are.
+  const std::string first_short = "1\r\n2\tb\r\n3\ta\r\n4\r\n5\tc\r\n6\ta\r\n7\tb\r\n8\ta\r\n9\tc\r\n";
+  for (const int32_t threads : {1, 2, 3}) {
+    ZavSetThreads(threads);
+    GuardedBuffer buffer = GuardedBuffer::WithRoom(first_short, 64);
+    char order[] = "2";
+    ZAVSQLFILTER_C(buffer.data(), buffer.size(), "", order, "", "", "");
+    EXPECT_EQ(buffer.text(), first_short) << "threads " << threads;
   }
 }
 

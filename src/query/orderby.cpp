@@ -19,10 +19,12 @@
 // Rows that lack the key field have no record: they follow the sorted rows
 // in the order they had. The block is rewritten once, at the end.
 //
-// On one thread, with a text key over a text read where it is, the walk of
-// the rows numbers each key as it finds it and notes the rows' extents
+// With a text key over a text read where it is, the walk of the rows
+// numbers each key as it finds it and notes the rows' extents
 // (OrderSourceByText): the records are those the sort index would hold, in
-// its order, so the result is the same without building the index.
+// its order, so the result is the same without building the index. The
+// walk runs in parts of whole rows side by side, each numbering its own
+// keys, which are then numbered together as the sort index's parts are.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -198,6 +200,24 @@ std::vector<uint32_t> KeyRanks(const std::vector<TextKey> &distinct, bool ascend
   return rank;
 }
 
+// The rank of each part's keys, by the part's own numbers (those of
+// keys_of(i) for part i), the parts' keys ranked together.
+template <class KeysOf>
+std::vector<std::vector<uint32_t>> RanksOfParts(size_t parts, const KeysOf &keys_of,
+                                                bool ascending) {
+  DistinctTexts all;
+  std::vector<std::vector<uint32_t>> to(parts);
+  for (size_t i = 0; i < parts; ++i) {
+    const std::vector<TextKey> &keys = keys_of(i).keys();
+    to[i].reserve(keys.size());
+    for (const TextKey &t : keys) to[i].push_back(all.Number(t));
+  }
+  const std::vector<uint32_t> rank = KeyRanks(all.keys(), ascending);
+  for (std::vector<uint32_t> &t : to)
+    for (uint32_t &d : t) d = rank[d];
+  return to;
+}
+
 // The record numbers (from 0) in sorted order; extent[k] receives the
 // extent of record k's row.
 std::vector<int32_t> SortRecords(const char *lpData, const IndexView &lpIndex, int32_t n,
@@ -285,18 +305,13 @@ std::vector<int32_t> SortRecords(const char *lpData, const IndexView &lpIndex, i
     });
     for (const char f : failed)
       if (f != 0) throw std::bad_alloc();
-    DistinctTexts all;
-    std::vector<std::vector<uint32_t>> global(parts);
-    for (size_t i = 0; i < parts; ++i) {
-      global[i].reserve(local[i].keys().size());
-      for (const TextKey &t : local[i].keys()) global[i].push_back(all.Number(t));
-    }
-    const std::vector<uint32_t> rank = KeyRanks(all.keys(), ascending);
+    const std::vector<std::vector<uint32_t>> rank =
+        RanksOfParts(parts, [&](size_t i) -> const DistinctTexts & { return local[i]; }, ascending);
     RunParts(parts, [&](size_t i) {
-      const std::vector<uint32_t> &to = global[i];
+      const std::vector<uint32_t> &to = rank[i];
       for (int32_t k = first(i); k < first(i + 1); ++k) {
         uint64_t &w = packed[static_cast<size_t>(k)];
-        w = static_cast<uint64_t>(rank[to[w >> 32]]) << 32 | (w & 0xffffffffu);
+        w = static_cast<uint64_t>(to[w >> 32]) << 32 | (w & 0xffffffffu);
       }
     });
   }
@@ -406,66 +421,141 @@ void OrderByProc(char *lpData, int32_t size, const IndexView &lpIndex, int32_t c
   }
 }
 
+namespace {
+
+// One part's walk of the rows for OrderSourceByText: its records' key
+// numbers (among the part's own distinct keys) and row extents, from
+// `first` on in the shared arrays, and its rows without the key field.
+struct SourcePart {
+  DistinctTexts keys;
+  std::vector<std::pair<int32_t, int32_t>> rest;
+  int32_t first = 0;   // its first place in the shared arrays
+  int32_t records = 0;
+  int32_t first_fields = -1;  // the fields of its first row
+  bool failed = false;
+};
+
+void WalkSourcePart(const unsigned char *p, int32_t end, const RowPart &cut, int32_t col,
+                    uint32_t *key, Extent *extent, SourcePart &part) {
+  int32_t n = part.first, field = 0;
+  auto start = static_cast<int32_t>(cut.begin), row_start = start;
+  int32_t key_start = 0, key_size = -1;
+  const auto begin = static_cast<int32_t>(cut.begin);
+  ScanFields(
+      p + begin, static_cast<int32_t>(cut.end) - begin, Separator(),
+      [&](int32_t rel) {
+        const int32_t pos = begin + rel;
+        if (++field == col) {
+          key_start = start;
+          key_size = pos - start;
+        }
+        start = pos + 1;
+      },
+      [&](int32_t rel) {
+        const int32_t pos = begin + rel;
+        if (++field == col) {
+          key_start = start;
+          key_size = pos - start;
+        }
+        if (part.first_fields < 0) part.first_fields = field;
+        const int32_t line = pos + 2 - row_start;
+        if (key_size >= 0) {
+          const int32_t len = key_size < kCellCut ? key_size : kCellCut;
+          const unsigned char *text = p + key_start;
+          const uint64_t prefix =
+              key_start + 8 <= end ? PrefixOfReadable(text, len) : Prefix(text, len);
+          key[static_cast<size_t>(n)] = part.keys.Number(TextKey{prefix, text, len, n});
+          extent[static_cast<size_t>(n)] = {row_start, line};
+          ++n;
+        } else {
+          part.rest.emplace_back(row_start, line);
+        }
+        field = 0;
+        key_size = -1;
+        start = row_start = pos + 2;
+      });
+  part.records = n - part.first;
+}
+
+// Puts the records key[0, n) in sorted order in the keys' place; `parts`
+// threads may share the sort.
+void SortKeyRanks(uint32_t *key, int32_t n, size_t parts) {
+  // Measured on two cores, the narrow sort on one thread is as fast as the
+  // shared sort of full words on two.
+  if (parts <= 2 && ShellSortKeysNarrow(key, n)) return;
+  std::vector<uint64_t> packed(static_cast<size_t>(n));
+  for (int32_t k = 0; k < n; ++k)
+    packed[static_cast<size_t>(k)] =
+        static_cast<uint64_t>(key[static_cast<size_t>(k)]) << 32 | static_cast<uint32_t>(k);
+  ShellSortWords(packed.data(), n, true, parts);
+  for (int32_t k = 0; k < n; ++k)
+    key[static_cast<size_t>(k)] = static_cast<uint32_t>(packed[static_cast<size_t>(k)]);
+}
+
+}  // namespace
+
 SourceOrder OrderSourceByText(char *lpData, int32_t size, const char *source, int32_t length,
                               int32_t col, bool ascending) {
   WaitCursor wait;
   const auto *p = reinterpret_cast<const unsigned char *>(source);
   const int32_t end = RowsLength(source, length);
   try {
-    const auto rows = static_cast<size_t>(CountLineEnds(source, end));
+    // The rows cut into parts, walked side by side; part i's records take
+    // the places from the rows before it on, and are moved down to follow
+    // those before once all are counted.
+    const size_t parts = PartsFor(static_cast<size_t>(end));
+    const std::vector<RowPart> cut =
+        parts > 1 ? CutRows(p, 0, static_cast<size_t>(end), parts)
+                  : std::vector<RowPart>{RowPart{0, static_cast<size_t>(end), 0}};
+    std::vector<SourcePart> part(cut.size());
+    RunParts(cut.size(), [&](size_t i) {
+      part[i].first = CountLineEnds(source + cut[i].begin,
+                                    static_cast<int32_t>(cut[i].end - cut[i].begin));
+    });
+    int32_t rows = 0;
+    for (SourcePart &s : part) {
+      const int32_t here = s.first;
+      s.first = rows;
+      rows += here;
+    }
     // Left uninitialised: records [0, n) are written before they are read.
-    const std::unique_ptr<uint32_t[]> key(new uint32_t[rows]);  // its number, then its rank
-    const std::unique_ptr<Extent[]> extent(new Extent[rows]);
+    const std::unique_ptr<uint32_t[]> key(new uint32_t[static_cast<size_t>(rows)]);  // its number, then its rank
+    const std::unique_ptr<Extent[]> extent(new Extent[static_cast<size_t>(rows)]);
+    RunParts(cut.size(), [&](size_t i) {
+      try {
+        WalkSourcePart(p, end, cut[i], col, key.get(), extent.get(), part[i]);
+      } catch (const std::bad_alloc &) {
+        part[i].failed = true;
+      }
+    });
+    for (const SourcePart &s : part)
+      if (s.failed) throw std::bad_alloc();
+    if (col > part[0].first_fields) return SourceOrder::kBeyondFirstRow;
+    // The parts' keys numbered together, and each record's key number
+    // turned into its rank.
+    const std::vector<std::vector<uint32_t>> rank = RanksOfParts(
+        part.size(), [&](size_t i) -> const DistinctTexts & { return part[i].keys; }, ascending);
+    RunParts(part.size(), [&](size_t i) {
+      const std::vector<uint32_t> &to = rank[i];
+      uint32_t *k = key.get() + part[i].first;
+      for (int32_t r = 0; r < part[i].records; ++r) k[r] = to[k[r]];
+    });
+    int32_t n = 0;
     std::vector<std::pair<int32_t, int32_t>> rest;  // the rows without the key field
-    DistinctTexts keys;
-    int32_t n = 0, field = 0, start = 0, row_start = 0, key_start = 0, key_size = -1;
-    int32_t first_fields = -1;
-    ScanFields(
-        p, end, Separator(),
-        [&](int32_t pos) {
-          if (++field == col) {
-            key_start = start;
-            key_size = pos - start;
-          }
-          start = pos + 1;
-        },
-        [&](int32_t pos) {
-          if (++field == col) {
-            key_start = start;
-            key_size = pos - start;
-          }
-          if (first_fields < 0) first_fields = field;
-          const int32_t line = pos + 2 - row_start;
-          if (key_size >= 0) {
-            const int32_t len = key_size < kCellCut ? key_size : kCellCut;
-            const unsigned char *text = p + key_start;
-            const uint64_t prefix =
-                key_start + 8 <= end ? PrefixOfReadable(text, len) : Prefix(text, len);
-            key[static_cast<size_t>(n)] = keys.Number(TextKey{prefix, text, len, n});
-            extent[static_cast<size_t>(n)] = {row_start, line};
-            ++n;
-          } else {
-            rest.emplace_back(row_start, line);
-          }
-          field = 0;
-          key_size = -1;
-          start = row_start = pos + 2;
-        });
-    if (col > first_fields) return SourceOrder::kBeyondFirstRow;
+    for (const SourcePart &s : part) {
+      if (s.first != n) {
+        std::memmove(key.get() + n, key.get() + s.first, static_cast<size_t>(s.records) * sizeof(uint32_t));
+        std::memmove(extent.get() + n, extent.get() + s.first, static_cast<size_t>(s.records) * sizeof(Extent));
+      }
+      n += s.records;
+      rest.insert(rest.end(), s.rest.begin(), s.rest.end());
+    }
     if (!SortIndexFits(n)) {
       ErrMsg();
       return SourceOrder::kNoIndex;
     }
-    const std::vector<uint32_t> rank = KeyRanks(keys.keys(), ascending);
-    for (int32_t k = 0; k < n; ++k) key[static_cast<size_t>(k)] = rank[key[static_cast<size_t>(k)]];
     // The records in sorted order, in the keys' place.
-    if (!ShellSortKeysNarrow(key.get(), n)) {
-      std::vector<uint64_t> packed(static_cast<size_t>(n));
-      for (int32_t k = 0; k < n; ++k)
-        packed[static_cast<size_t>(k)] = static_cast<uint64_t>(key[static_cast<size_t>(k)]) << 32 | static_cast<uint32_t>(k);
-      ShellSortWords(packed.data(), n, true, 1);
-      for (int32_t k = 0; k < n; ++k) key[static_cast<size_t>(k)] = static_cast<uint32_t>(packed[static_cast<size_t>(k)]);
-    }
+    SortKeyRanks(key.get(), n, SortParts(n));
     const auto *order = reinterpret_cast<const int32_t *>(key.get());  // records below 2^31
     const auto sorted_count = static_cast<size_t>(n);
     const SortedRows sorted{order, sorted_count, extent.get(), rest.data()};

@@ -486,11 +486,10 @@ int32_t ZavSqlFilter_C(char *lpData, int32_t size, const char *Select, char *Ord
   int16_t aced = 1, datatype = 1;
   ParseOrderBy(Columns, Order, &Col, &aced, &datatype);
   if (failed()) return 0;
-  if (Col > 0 && reads_source && datatype == 1 &&
-      PartsFor(static_cast<size_t>(text_length)) <= 1) {
-    // One thread, a text key, the text where it is: the rows are walked
-    // once, without a sort index.
-    const SourceOrder r = OrderSourceByText(lpData, size, source, text_length, Col, aced == 1);
+  if (Col > 0 && !where_stage && datatype == 1) {
+    // A text key over the text as it came (the source, or the copy kept to
+    // put the block back): the rows are walked once, without a sort index.
+    const SourceOrder r = OrderSourceByText(lpData, size, backup, text_length, Col, aced == 1);
     if (r == SourceOrder::kNoIndex) ErrMsg();  // as where the index builder fails
     if (r == SourceOrder::kBeyondFirstRow) restore();
     if (failed()) return 0;

@@ -110,9 +110,10 @@ void OrderByProc(char *lpData, int32_t size, const IndexView &lpIndex, int32_t c
                  int16_t aced, int16_t datatype, const char *original = nullptr,
                  int32_t length = -1);
 // Order by a text key (ascending or not) of the text `source` (`length`
-// bytes, read only, whole rows ending with CR LF) into the block, on one
-// thread, with no sort index: the rows are walked once, numbering each key
-// as it is found. The result is that of OrderByProc over the sort index,
+// bytes, read only, whole rows ending with CR LF) into the block, with no
+// sort index: the rows are walked once (in parts side by side when the
+// call may use threads), numbering each key as it is found. The result is
+// that of OrderByProc over the sort index, for any number of threads,
 // and so are the refusals: kBeyondFirstRow, with nothing written, when the
 // key column lies beyond the first row's (the caller then leaves the rows
 // as they are); kNoIndex, the memory error shown, when the sort index

@@ -39,7 +39,9 @@ int32_t g_threads = 0;
 
 int32_t RunThreads() {
   if (g_threads > 0) return g_threads;
-  const unsigned cores = std::thread::hardware_concurrency();
+  // Every core the process may use; the machine's count when that is unknown.
+  const int32_t usable = UsableCores();
+  const unsigned cores = usable > 0 ? static_cast<unsigned>(usable) : std::thread::hardware_concurrency();
   return cores == 0 ? 1 : static_cast<int32_t>(cores > 1024 ? 1024 : cores);
 }
 

@@ -97,6 +97,11 @@ void IgnoreClosedPipes();
 // its path; empty on failure.
 std::string MakeTempFolder(const std::string &pattern);
 
+// The cores this process may run on (its affinity), 0 when unknown: on a
+// machine shared by restricting processes to some cores, threads beyond
+// those only wait on one another.
+int32_t UsableCores();
+
 }  // namespace zav::cli
 
 #endif  // ZAV_TOOLS_SYSTEM_H

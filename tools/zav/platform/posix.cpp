@@ -1,6 +1,7 @@
 // The tool's system services on Linux: read, mmap, setenv, SIGPIPE,
 // mkdtemp.
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/mman.h>
@@ -187,6 +188,15 @@ void IgnoreClosedPipes() { std::signal(SIGPIPE, SIG_IGN); }
 std::string MakeTempFolder(const std::string &pattern) {
   std::string path = pattern;
   return mkdtemp(path.data()) != nullptr ? path : std::string();
+}
+
+int32_t UsableCores() {
+#if defined(CPU_COUNT)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+#endif
+  return 0;
 }
 
 }  // namespace zav::cli

@@ -138,4 +138,12 @@ std::string MakeTempFolder(const std::string &pattern) {
   return path.data();
 }
 
+int32_t UsableCores() {
+  DWORD_PTR process = 0, system = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) == 0) return 0;
+  int32_t n = 0;
+  for (; process != 0; process &= process - 1) ++n;
+  return n;
+}
+
 }  // namespace zav::cli
