@@ -17,14 +17,40 @@
 #include <algorithm>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 namespace gsw {
 namespace {
 
+// The number k / 256 of cairo's fixed point (|d| >= 0.1) as "%f" prints it:
+// its exact eight decimals rounded to six, half to even, then trimmed.
+// False when d is not such a number.
+bool AppendFixed(std::string *out, double d) {
+  const double k = d * 256;
+  if (!(std::fabs(d) >= 0.1 && std::fabs(k) < 2147483648.0) || k != std::floor(k)) return false;
+  uint64_t a = static_cast<uint64_t>(std::fabs(k));
+  uint64_t whole = a / 256, frac = (a % 256) * 390625;  // 1/256 = 0.00390625
+  uint64_t six = frac / 100;
+  const uint64_t rest = frac % 100;
+  if (rest > 50 || (rest == 50 && (six & 1) != 0)) ++six;
+  if (six == 1000000) ++whole, six = 0;
+  if (d < 0) out->push_back('-');
+  out->append(std::to_string(whole));
+  if (six == 0) return true;
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%06u", static_cast<unsigned>(six));
+  size_t n = 6;
+  while (digits[n - 1] == '0') --n;
+  out->push_back('.');
+  out->append(digits, n);
+  return true;
+}
+
 void AppendNumber(std::string *out, double d) {
   if (d == 0.0) d = 0.0;  // no sign on a negative zero
+  if (AppendFixed(out, d)) return;  // most numbers: a point of a path
   char buf[512];
   if (std::fabs(d) >= 0.1) {
     std::snprintf(buf, sizeof buf, "%f", d);
@@ -116,25 +142,36 @@ SvgCanvas::~SvgCanvas() {
   for (auto &font : fonts_) cairo_scaled_font_destroy(font.first);
 }
 
-std::string SvgCanvas::PathData() {
+SvgCanvas::Path SvgCanvas::CopyPath() {
   cairo_t *c = cr();
   // Page coordinates, as cairo holds the path.
   cairo_save(c);
   cairo_identity_matrix(c);
-  cairo_path_t *path = cairo_copy_path(c);
+  Path path(cairo_copy_path(c), cairo_path_destroy);
   cairo_restore(c);
+  return path;
+}
+
+std::string SvgCanvas::PathData(const cairo_path_t *path) {
   bool draws = false;
-  const std::string d = PathText(path, &draws);
-  cairo_path_destroy(path);
+  std::string d = PathText(path, &draws);
   return draws ? d : std::string();
 }
 
-bool SvgCanvas::Rectilinear() {
-  cairo_t *c = cr();
-  cairo_save(c);
-  cairo_identity_matrix(c);
-  cairo_path_t *path = cairo_copy_path(c);
-  cairo_restore(c);
+bool SvgCanvas::SamePath(const cairo_path_t *a, const cairo_path_t *b) {
+  if (a == nullptr || b == nullptr || a->status != CAIRO_STATUS_SUCCESS ||
+      b->status != CAIRO_STATUS_SUCCESS || a->num_data != b->num_data)
+    return false;
+  for (int i = 0; i < a->num_data; i += a->data[i].header.length) {
+    const cairo_path_data_t *x = &a->data[i], *y = &b->data[i];
+    if (x->header.type != y->header.type || x->header.length != y->header.length) return false;
+    for (int k = 1; k < x->header.length; ++k)
+      if (x[k].point.x != y[k].point.x || x[k].point.y != y[k].point.y) return false;
+  }
+  return true;
+}
+
+bool SvgCanvas::Rectilinear(const cairo_path_t *path) {
   bool straight = path->status == CAIRO_STATUS_SUCCESS;
   double x = 0, y = 0, sx = 0, sy = 0;
   for (int i = 0; straight && i < path->num_data; i += path->data[i].header.length) {
@@ -149,7 +186,6 @@ bool SvgCanvas::Rectilinear() {
       case CAIRO_PATH_CLOSE_PATH: straight = sx == x || sy == y, x = sx, y = sy; break;
     }
   }
-  cairo_path_destroy(path);
   return straight;
 }
 
@@ -222,13 +258,15 @@ std::string SvgCanvas::StrokeStyle() {
 void SvgCanvas::FlushFill() {
   if (!fill_waits_) return;
   fill_waits_ = false;
+  fill_raw_.reset();
   Place(fill_clipped_, fill_box_);
   body_ += "<path style=\" stroke:none;" + fill_style_ + "\" d=\"" + fill_path_ + "\"/>\n";
 }
 
 void SvgCanvas::FillPreserve() {
   FlushFill();
-  std::string d = PathData();
+  Path raw = CopyPath();
+  std::string d = PathData(raw.get());
   if (d.empty() || !CurrentClip(&fill_clipped_, fill_box_)) return;
   // A fill without area, or off the page or the clip, paints nothing.
   double x0, y0, x1, y1;
@@ -240,6 +278,7 @@ void SvgCanvas::FillPreserve() {
                                                                                    : "nonzero") +
                 ";" + SourceStyle(false);
   fill_path_ = std::move(d);
+  fill_raw_ = std::move(raw);
   fill_waits_ = true;
 }
 
@@ -249,7 +288,10 @@ void SvgCanvas::Fill() {
 }
 
 void SvgCanvas::Stroke() {
-  const std::string d = PathData();
+  const Path raw = CopyPath();
+  // The stroke of the fill just made has its path printed already.
+  const bool fill_path = fill_waits_ && SamePath(raw.get(), fill_raw_.get());
+  const std::string d = fill_path ? fill_path_ : PathData(raw.get());
   bool clipped = false;
   double box[4] = {0, 0, 0, 0};
   bool shows = !d.empty() && cairo_get_line_width(cr()) > 0 && CurrentClip(&clipped, box);
@@ -259,16 +301,16 @@ void SvgCanvas::Stroke() {
     double x0, y0, x1, y1;
     cairo_path_extents(cr(), &x0, &y0, &x1, &y1);
     double reach = cairo_get_line_cap(cr()) == CAIRO_LINE_CAP_SQUARE ? M_SQRT1_2 : 0.5;
-    if (cairo_get_line_join(cr()) == CAIRO_LINE_JOIN_MITER && !Rectilinear() &&
+    if (cairo_get_line_join(cr()) == CAIRO_LINE_JOIN_MITER && !Rectilinear(raw.get()) &&
         reach < M_SQRT2 * cairo_get_miter_limit(cr()))
       reach = M_SQRT2 * cairo_get_miter_limit(cr());
     reach = std::max(reach * cairo_get_line_width(cr()), 2.0 / 256);
     shows = Meets(x0 - reach, y0 - reach, x1 + reach, y1 + reach, width_, height_, clipped, box);
   }
   cairo_new_path(cr());
-  if (fill_waits_ && shows && d == fill_path_ && clipped == fill_clipped_ &&
-      (!clipped || SameBox(box, fill_box_))) {
+  if (fill_path && shows && clipped == fill_clipped_ && (!clipped || SameBox(box, fill_box_))) {
     fill_waits_ = false;
+    fill_raw_.reset();
     Place(clipped, box);
     body_ += "<path style=\"" + fill_style_ + StrokeStyle() + "\" d=\"" + d + "\"/>\n";
     return;

@@ -16,6 +16,7 @@
 #define ZAV_GSW_POSIX_SVG_CANVAS_H
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,11 +49,15 @@ class SvgCanvas final : public CairoCanvas {
     std::string symbols;                  // their <symbol> elements
   };
 
-  // The current path as SVG path data ("d" attribute); empty when it draws
-  // nothing (no path, or moves only).
-  std::string PathData();
-  // Whether the current path has only horizontal and vertical lines.
-  bool Rectilinear();
+  using Path = std::unique_ptr<cairo_path_t, void (*)(cairo_path_t *)>;
+  // The current path in page coordinates.
+  Path CopyPath();
+  // A path as SVG path data ("d" attribute); empty when it draws nothing
+  // (no path, or moves only).
+  static std::string PathData(const cairo_path_t *path);
+  static bool SamePath(const cairo_path_t *a, const cairo_path_t *b);
+  // Whether a path has only horizontal and vertical lines.
+  static bool Rectilinear(const cairo_path_t *path);
   // Whether the ink of glyphs placed in the current frame meets the page
   // and the clip.
   bool TextMeets(const cairo_glyph_t *glyphs, int count, bool clipped, const double box[4]);
@@ -81,6 +86,7 @@ class SvgCanvas final : public CairoCanvas {
   // A FillPreserve, written when the next element is not its stroke.
   bool fill_waits_ = false;
   std::string fill_style_, fill_path_;
+  Path fill_raw_{nullptr, cairo_path_destroy};
   double fill_box_[4] = {0, 0, 0, 0};
   bool fill_clipped_ = false;
 };
