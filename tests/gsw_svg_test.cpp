@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
+#include <cstring>
 #include <set>
 #include <sstream>
 #include <string>
@@ -49,27 +49,34 @@ struct Outline {
   bool balanced = true;
 };
 
+bool StartsWith(const std::string &s, const char *prefix) { return s.rfind(prefix, 0) == 0; }
+
+// The text between `open` and the next quote after it, or empty.
+std::string Between(const std::string &s, const char *open) {
+  const size_t at = s.find(open);
+  if (at == std::string::npos) return "";
+  const size_t from = at + std::strlen(open), to = s.find_first_of("\")", from);
+  return to == std::string::npos ? "" : s.substr(from, to - from);
+}
+
 Outline WithoutClips(const std::string &svg) {
-  static const std::regex kSurface("id=\"surface[0-9]+\"");
-  static const std::regex kUrl("url\\(#(clip[0-9]+)\\)");
-  static const std::regex kId("<clipPath id=\"(clip[0-9]+)\">");
   Outline o;
   std::vector<bool> clip_groups;  // the open <g> elements: a clip group or not
   std::istringstream in(svg);
-  std::smatch m;
   for (std::string line; std::getline(in, line);) {
-    if (std::regex_search(line, m, kId)) {
-      o.defined.insert(m[1]);
+    if (StartsWith(line, "<clipPath id=\"")) {
+      o.defined.insert(Between(line, "id=\""));
       std::getline(in, line);  // its path
       std::getline(in, line);  // </clipPath>
       continue;
     }
-    if (line.rfind("<g clip-path=", 0) == 0) {
-      if (std::regex_search(line, m, kUrl)) o.used.insert(m[1]);
+    if (StartsWith(line, "<g clip-path=")) {
+      o.used.insert(Between(line, "url(#"));
       clip_groups.push_back(true);
       continue;
     }
-    if (line.rfind("<g", 0) == 0) clip_groups.push_back(false);
+    if (StartsWith(line, "<g id=\"surface")) line = "<g id=\"surface1\">";
+    if (StartsWith(line, "<g")) clip_groups.push_back(false);
     if (line == "</g>") {
       if (clip_groups.empty()) {
         o.balanced = false;
@@ -79,7 +86,7 @@ Outline WithoutClips(const std::string &svg) {
         if (clip) continue;
       }
     }
-    o.lines.push_back(std::regex_replace(line, kSurface, "id=\"surface1\""));
+    o.lines.push_back(line);
   }
   o.balanced = o.balanced && clip_groups.empty();
   return o;
