@@ -2,8 +2,14 @@
 // the component in their order, the style and statistics translation, the
 // label, legend, title, colour and scatter rules, the pies, the refused
 // ranges, and the two ways out on failure.
+#include <cstring>
 #include <string>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #include "chart_support.h"
 #include "zav.h"
@@ -332,6 +338,36 @@ TEST_F(ChartExportTest, PieMemoryFailures) {
   EXPECT_EQ(log_.texts(), (Lines{"memory error", "memory error"}));
   EXPECT_EQ(zav::testing::LiveBlocks(), live);
 }
+
+#if !defined(_WIN32)
+// A chart of a few rows of a large table reads those rows (in pieces of at
+// most 1 MiB) and the table's end, and nothing between, when the caller
+// gives the text's length and has checked it: a page past the first MiB
+// cannot be read, which any search of the whole text for its zero, or for
+// a zero byte, would fault on.
+TEST_F(ChartExportTest, ModernCallReadsOnlyTheRangeRowsAndTheEnd) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t guard = (size_t{1} << 20) + page, capacity = guard + 3 * page;
+  void *region =
+      mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(region, MAP_FAILED);
+  char *table = static_cast<char *>(region);
+  std::string text = Block(kTable);
+  while (text.size() < guard + 2 * page) text += "x\t1\t2\r\n";
+  text += "Last\t5\t6";  // no line end: the repair adds it
+  std::memcpy(table, text.data(), text.size());
+  ASSERT_EQ(mprotect(table + guard, page, PROT_NONE), 0);
+  zav_chart chart{};
+  chart.kind = ZAV_CHART_BAR;
+  chart.range = "B2:C3";
+  zav_options o{};
+  o.flags = ZAV_TEXT_CHECKED;
+  EXPECT_EQ(zav_draw_chart(table, text.size(), capacity, &chart, &o, nullptr), ZAV_OK);
+  EXPECT_EQ(CallsOf(Calls(), "AGAmp"), Lines{"AGAmp(2, 2, [10, 20, 30, 40])"});
+  EXPECT_EQ(std::string(table + text.size() - 8, 11), std::string("Last\t5\t6\r\n\0", 11));
+  munmap(region, capacity);
+}
+#endif
 
 }  // namespace
 }  // namespace zav::test::chart_exports_test

@@ -1,4 +1,6 @@
-// The canvas over a cairo context (any cairo surface: image or SVG).
+// The canvas over a cairo context (any cairo surface). The SVG writer
+// (svg_canvas.h) builds on it: the paths, the drawing state and the fonts
+// are cairo's, only what is painted goes elsewhere.
 #ifndef ZAV_GSW_POSIX_CAIRO_CANVAS_H
 #define ZAV_GSW_POSIX_CAIRO_CANVAS_H
 
@@ -8,7 +10,7 @@
 
 namespace gsw {
 
-class CairoCanvas final : public Canvas {
+class CairoCanvas : public Canvas {
  public:
   explicit CairoCanvas(cairo_t *cr) : cr_(cr) {}
   CairoCanvas(const CairoCanvas &) = delete;
@@ -37,6 +39,9 @@ class CairoCanvas final : public Canvas {
   double TextAdvance(const std::string &text) override;
   void ShowText(const std::string &text, double x, double y, double angle, double dx,
                 double dy) override;
+
+ protected:
+  cairo_t *cr() const { return cr_; }
 
  private:
   cairo_t *cr_;

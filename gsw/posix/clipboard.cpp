@@ -1,12 +1,14 @@
 // The posix clipboard: a folder (clipboard.h). Both pictures are written in
 // full to new temporary files in the folder and then renamed over their
 // names, so a reader sees either the old or the new picture, never part of
-// one; on failure nothing is left behind.
+// one; on failure nothing is left behind. The SVG goes to its file as the
+// writer hands it over, without one more copy in memory.
 #include "clipboard.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <system_error>
@@ -23,9 +25,10 @@ std::string Env(const char *name) {
   return v != nullptr ? v : "";
 }
 
-// Writes `bytes` to a new file beside `target` (opened exclusively, so an
-// existing file is never reused) and returns its path, or empty on failure.
-fs::path WriteAside(const fs::path &target, const std::string &bytes) {
+// Writes a new file beside `target` (opened exclusively, so an existing
+// file is never reused) with `write`, and returns its path, or empty when
+// it fails.
+fs::path WriteAside(const fs::path &target, const std::function<bool(std::FILE *)> &write) {
   static std::mt19937_64 rng{std::random_device{}()};
   for (int attempt = 0; attempt < 16; ++attempt) {
     char suffix[32];
@@ -38,7 +41,7 @@ fs::path WriteAside(const fs::path &target, const std::string &bytes) {
       if (fs::exists(temp, ec)) continue;  // a name clash: try another
       return {};
     }
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    const bool ok = write(f);
     if (std::fclose(f) == 0 && ok) return temp;
     std::error_code ec;
     fs::remove(temp, ec);
@@ -57,15 +60,27 @@ fs::path ClipboardDir() {
   return {};
 }
 
-bool WritePictures(const std::string &png, const std::string &svg) {
+bool WriteBytes(std::FILE *f, const char *data, size_t size) {
+  return std::fwrite(data, 1, size, f) == size;
+}
+
+bool WritePictures(const Chart &chart) {
+  std::string png;
+  if (!RenderPng(chart, &png)) return false;
   const fs::path dir = ClipboardDir();
   if (dir.empty()) return false;
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (!fs::is_directory(dir, ec)) return false;
   const fs::path png_path = dir / "clipboard.png", svg_path = dir / "clipboard.svg";
-  const fs::path png_temp = WriteAside(png_path, png);
-  const fs::path svg_temp = png_temp.empty() ? fs::path() : WriteAside(svg_path, svg);
+  const fs::path png_temp =
+      WriteAside(png_path, [&](std::FILE *f) { return WriteBytes(f, png.data(), png.size()); });
+  const fs::path svg_temp =
+      png_temp.empty() ? fs::path() : WriteAside(svg_path, [&](std::FILE *f) {
+        return RenderSvg(chart, [f](const char *data, size_t size) {
+          return WriteBytes(f, data, size);
+        });
+      });
   bool ok = !png_temp.empty() && !svg_temp.empty();
   if (ok) {
     fs::rename(png_temp, png_path, ec);
@@ -85,10 +100,6 @@ bool WritePictures(const std::string &png, const std::string &svg) {
 void *OpenChartWindow() { return nullptr; }
 void CloseChartWindow(void *) {}
 
-bool PutChartOnClipboard(const Chart &chart, void *) {
-  std::string png, svg;
-  if (!RenderPng(chart, &png) || !RenderSvg(chart, &svg)) return false;
-  return WritePictures(png, svg);
-}
+bool PutChartOnClipboard(const Chart &chart, void *) { return WritePictures(chart); }
 
 }  // namespace gsw

@@ -1,9 +1,11 @@
-// An RGB image surface written as PNG, and an SVG surface of the same size.
+// An RGB image surface written as PNG; the SVG writer over a context of an
+// SVG surface of the same size, which gives it cairo's fonts and paths.
 #include "picture.h"
 
 #include <cairo-svg.h>
 
 #include "cairo_canvas.h"
+#include "svg_canvas.h"
 
 namespace gsw {
 namespace {
@@ -34,15 +36,27 @@ bool RenderPng(const Chart &chart, std::string *out) {
   return ok;
 }
 
-bool RenderSvg(const Chart &chart, std::string *out) {
-  out->clear();
-  cairo_surface_t *surface =
-      cairo_svg_surface_create_for_stream(AppendBytes, out, kWidth, kHeight);
-  bool ok = DrawOn(surface, chart);
-  cairo_surface_finish(surface);
-  ok = ok && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+bool RenderSvg(const Chart &chart, const PictureSink &sink) {
+  // Nothing is drawn on the surface, so it writes nothing.
+  cairo_surface_t *surface = cairo_svg_surface_create_for_stream(nullptr, nullptr, kWidth, kHeight);
+  cairo_t *cr = cairo_create(surface);
+  bool ok;
+  {
+    SvgCanvas canvas(cr, kWidth, kHeight);
+    Draw(&canvas, chart, kWidth, kHeight);
+    ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS && canvas.Finish(sink);
+  }
+  cairo_destroy(cr);
   cairo_surface_destroy(surface);
   return ok;
+}
+
+bool RenderSvg(const Chart &chart, std::string *out) {
+  out->clear();
+  return RenderSvg(chart, [out](const char *data, size_t size) {
+    out->append(data, size);
+    return true;
+  });
 }
 
 }  // namespace gsw

@@ -115,9 +115,9 @@ class ChartCall {
   // Steps up to the open chart window. False when the call is over (the
   // component is closed again, the result is 0).
   bool Open(char *lpBuf, int32_t size, char *range, int16_t nColor,
-            const int16_t *ColorArr, const char *lpSep) {
-    if (!ValidBlock(lpBuf, size)) return false;
-    if (!CheckEndOfFile(lpBuf, size)) {
+            const int16_t *ColorArr, const char *lpSep, int32_t length) {
+    if (length < 0 && !ValidBlock(lpBuf, size)) return false;
+    if (RepairEnd(lpBuf, size, length >= 0 ? length : lstrlen(lpBuf)) < 0) {
       NoFitMsg();
       return false;
     }
@@ -240,10 +240,11 @@ int16_t GetChartStats(int16_t type, int32_t style) {
 int16_t CreateGSWChart(char *lpBuf, int32_t size, char *range, const char *LabelCol,
                        const char *LegendRow, int32_t style, const char *Title,
                        const char *XTitle, const char *YTitle, int16_t nColor,
-                       const int16_t *ColorArr, int16_t type, const char *lpSep) {
+                       const int16_t *ColorArr, int16_t type, const char *lpSep,
+                       int32_t length) {
   WaitCursor wait;
   ChartCall c;
-  if (!c.Open(lpBuf, size, range, nColor, ColorArr, lpSep)) return 0;
+  if (!c.Open(lpBuf, size, range, nColor, ColorArr, lpSep, length)) return 0;
 
   GetGSWData1(c.lpData, lpBuf, c.Right, c.Left);
   if (lpAGAmp(static_cast<int16_t>(c.NbRow), static_cast<int16_t>(c.NbCol), c.lpData) < 0)
@@ -301,10 +302,10 @@ int16_t CreateGSWChart(char *lpBuf, int32_t size, char *range, const char *Label
 int16_t CreatePieChart(char *lpBuf, int32_t size, char *range, const char *LabelCol,
                        int32_t Style, const char *Title, const char *XTitle,
                        const char *YTitle, int16_t nColor, const int16_t *ColorArr,
-                       int16_t type, const char *lpSep) {
+                       int16_t type, const char *lpSep, int32_t length) {
   WaitCursor wait;
   ChartCall c;
-  if (!c.Open(lpBuf, size, range, nColor, ColorArr, lpSep)) return 0;
+  if (!c.Open(lpBuf, size, range, nColor, ColorArr, lpSep, length)) return 0;
 
   GetGSWData(c.lpData, lpBuf, c.Right, c.Left);
   if (lpAGAmp(static_cast<int16_t>(c.NbRow), 1, c.lpData) < 0) return c.Refused();

@@ -12,15 +12,19 @@
 namespace zav {
 
 // 1 when the chart was drawn and written to the clipboard, else 0.
+// `length`, when known (not negative), is the text's length and its zero is
+// at lpBuf[length] within `size`: the block need not be searched for it, so
+// the chart reads no further than its range's rows and the end of the text.
 int16_t CreateGSWChart(char *lpBuf, int32_t size, char *range, const char *LabelCol,
                        const char *LegendRow, int32_t style, const char *Title,
                        const char *XTitle, const char *YTitle, int16_t nColor,
-                       const int16_t *ColorArr, int16_t type, const char *lpSep);
+                       const int16_t *ColorArr, int16_t type, const char *lpSep,
+                       int32_t length = -1);
 // `Style` is the export's Percent: 1 asks for a percentage pie.
 int16_t CreatePieChart(char *lpBuf, int32_t size, char *range, const char *LabelCol,
                        int32_t Style, const char *Title, const char *XTitle,
                        const char *YTitle, int16_t nColor, const int16_t *ColorArr,
-                       int16_t type, const char *lpSep);
+                       int16_t type, const char *lpSep, int32_t length = -1);
 
 // The host's style bits (low 16 bits read) in the bits of one chart kind.
 int32_t GetBarStyle(int32_t style);

@@ -29,12 +29,12 @@ zav_status zav_draw_chart(char *table, size_t length, size_t capacity, const zav
       drawn = zav::CreatePieChart(buffer, buffer_size, range.data(), text(chart->label_column),
                                   chart->style, text(chart->title), text(chart->x_title),
                                   text(chart->y_title), chart->colors, chart->color, type,
-                                  sep.text);
+                                  sep.text, static_cast<int32_t>(length));
     else
       drawn = zav::CreateGSWChart(buffer, buffer_size, range.data(), text(chart->label_column),
                                   text(chart->legend_row), chart->style, text(chart->title),
                                   text(chart->x_title), text(chart->y_title), chart->colors,
-                                  chart->color, type, sep.text);
+                                  chart->color, type, sep.text, static_cast<int32_t>(length));
   };
   zav_status status = zav::Attempt(draw, table, size, /*hand_over=*/true);
   // A label or legend text that could not be had leaves a chart without

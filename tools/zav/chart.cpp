@@ -194,9 +194,12 @@ int RunChart(Args &args) {
   chart.y_title = ytitle.c_str();
   chart.colors = static_cast<int16_t>(colors.size());
   chart.color = colors.empty() ? nullptr : colors.data();
-  const zav_options o = OptionsFor(sep);
+  const zav_options o = CheckedOptionsFor(sep);  // reading checked it for zero bytes
   Text &buffer = table.text;
   buffer.Reserve(buffer.size() + 3);  // room for the end repair
+  // Reading checked the whole file; the chart reads only its range's rows
+  // and the end, so the rest need not stay in memory while it is drawn.
+  buffer.ForgetReadPages();
   const zav_status status =
       zav_draw_chart(buffer.data(), buffer.size(), buffer.capacity(), &chart, &o, nullptr);
   if (status == ZAV_BAD_CHART_RANGE) {

@@ -108,6 +108,8 @@ class Text {
   // At least `bytes` of capacity, moving the text into new pages when its
   // buffer is smaller.
   void Reserve(size_t bytes);
+  // Pages::ForgetReadPages of a text that is still a file's mapped bytes.
+  void ForgetReadPages() { pages_.ForgetReadPages(); }
 
  private:
   const char *Base() const { return pages_ ? pages_.data() : owned_.data(); }

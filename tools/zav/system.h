@@ -67,6 +67,13 @@ class Pages {
   static Pages Map(const InputFile &file, size_t length, size_t room,
                    const std::string &changed_message);
 
+  // A mapped file whose pages have only been read so far: those pages
+  // leave the process (the system keeps them cached) and come back when
+  // read again. For a command that checks the whole file but then reads a
+  // part of it. Nothing for other pages, and on Windows. A page written
+  // before this call would lose what was written: call it before.
+  void ForgetReadPages();
+
   char *data() const { return data_; }
   // The bytes that may be read and written from data().
   size_t size() const { return size_; }

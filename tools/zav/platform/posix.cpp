@@ -139,6 +139,10 @@ void Pages::Release() {
   kind_ = Kind::kNone;
 }
 
+void Pages::ForgetReadPages() {
+  if (kind_ == Kind::kMapped) madvise(region_, region_size_, MADV_DONTNEED);
+}
+
 Pages Pages::Allocate(size_t bytes) {
   Pages p;
   p.region_ = Reserve(bytes, &p.region_size_, &p.data_);

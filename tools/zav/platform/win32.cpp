@@ -87,6 +87,9 @@ Pages Pages::Allocate(size_t bytes) {
   return p;
 }
 
+// The system trims a process's pages itself when memory runs short.
+void Pages::ForgetReadPages() {}
+
 // The view ends with the file's last page: the bytes after the file are
 // those that page leaves. `room` is the caller's to check against size().
 Pages Pages::Map(const InputFile &file, size_t length, size_t /*room*/,
