@@ -68,6 +68,14 @@ void GrowthSearch(benchmark::State &s) {
     return zav_search(t, n, cap, "K17", 1, 1, ZAV_SEARCH_PART, o, &hits, nullptr);
   });
 }
+// The floor under the single-pass commands: one plain read of the same
+// copy (a zero byte looked for and not found), at the same sizes, so that
+// what the cache does to a streaming read shows beside the commands.
+void GrowthScanReference(benchmark::State &s) {
+  Grow(s, 1, [](char *t, size_t n, size_t, const zav_options *) {
+    return std::memchr(t, 0, n) == nullptr ? ZAV_OK : ZAV_BAD_INPUT;
+  });
+}
 void GrowthWhereSelect(benchmark::State &s) {
   Grow(s, 1, [](char *t, size_t n, size_t cap, const zav_options *o) {
     return zav_filter(t, n, cap, "3,1,4", "", "3>500", o, nullptr, nullptr);
@@ -113,6 +121,12 @@ void GrowthTemplate(benchmark::State &s) {
       ->UseRealTime()->Unit(benchmark::kMillisecond)
 BENCHMARK(GrowthSum) GROWTH;
 BENCHMARK(GrowthSearch) GROWTH;
+// One thread only: the read is memchr's.
+BENCHMARK(GrowthScanReference)
+    ->ArgsProduct({{100000, 400000, 1000000, 4000000}, {1}})
+    ->ArgNames({"rows", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(GrowthWhereSelect) GROWTH;
 BENCHMARK(GrowthDistinct) GROWTH;
 BENCHMARK(GrowthOrderText) GROWTH;

@@ -200,8 +200,10 @@ zav_status zav_filter_into(const char *source, size_t length, char *out, size_t 
 /* Finds `text` in the cells from (row, col) to the last row and column and
  * replaces the table by the match list (row, separator, column, CR LF per
  * hit); `*hits` receives the number of hits, 0 with an empty table text when
- * there is none. Statuses: ZAV_BAD_CELL (row or col below 1), ZAV_NO_MEMORY,
- * ZAV_NO_FIT, ZAV_BAD_INPUT. */
+ * there is none. A text that holds neither the separator nor CR or LF is
+ * found in one pass over the table, which also does the zero-byte check
+ * (ZAV_TEXT_CHECKED saves little here). Statuses: ZAV_BAD_CELL (row or col
+ * below 1), ZAV_NO_MEMORY, ZAV_NO_FIT, ZAV_BAD_INPUT. */
 zav_status zav_search(char *table, size_t length, size_t capacity, const char *text,
                       int32_t row, int32_t col, uint32_t flags, const zav_options *options,
                       int32_t *hits, zav_result *result);

@@ -1,11 +1,14 @@
 #include "search.h"
 
+#include <cstring>
 #include <random>
 
 #include "cellindex.h"
 #include "datablock.h"
 #include "simd.h"
 #include "testutil.h"
+#include "threads.h"
+#include "zav.h"
 
 namespace zav::search_test {
 namespace {
@@ -160,6 +163,21 @@ TEST_F(SearchTest, ListThatDoesNotFitLeavesTheRepairedTable) {
   }
 }
 
+// The hit list's memory is asked for at a hit; a hit of a field beyond the
+// last row's last cell (rows longer than the first) is no hit, and needs
+// none.
+TEST_F(SearchTest, FieldsPastTheLastCellNeedNoMemory) {
+  const std::string table = Block("b{CR}{LF}b{TAB}a{TAB}a{CR}{LF}");
+  for (const int n : {0, 2}) {
+    GuardedBuffer buf = GuardedBuffer::WithRoom(table, 100);
+    testing::FailAllocation(n);  // 2: the hit list's first block
+    EXPECT_EQ(ZAVSEARCHSTRING_C(buf.data(), buf.size(), "a", 1, 1, 4, ""), 0);
+    testing::FailAllocation(0);
+    EXPECT_EQ(buf.text(), "") << n;
+    EXPECT_TRUE(log_.all().empty()) << n;
+  }
+}
+
 TEST_F(SearchTest, EndRepairThatDoesNotFit) {
   GuardedBuffer buf("a\tb", 4);
   EXPECT_EQ(ZAVSEARCHSTRING_C(buf.data(), buf.size(), "a", 1, 1, 0, ""), 0);
@@ -242,6 +260,182 @@ TEST_F(SearchTest, RandomTablesGiveTheCellIndexList) {
     }
   }
   simd::SetLevel(simd::BestLevel());
+  EXPECT_TRUE(log_.all().empty());
+}
+
+// A table of about 140 KiB of ragged rows (the first row has three fields,
+// later rows one to eight, so the last rows' fields lie past the last
+// cell), cells of a few bytes and now and then of 1500 to 2500, stray CRs
+// and LFs, with `text` planted in both cases where the scan's stretches
+// (2 KiB) and its zero-check windows (64 KiB) meet: across the boundary,
+// just before and just after it, after a CR LF cut by it, at a cell start
+// or end on it, and 997 and 998 bytes into a long cell (ending at and just
+// past the 1000-byte cut).
+std::string BoundaryTable(std::mt19937 &rng, char sep, const std::string &text) {
+  const char kBytes[] = {'a', 'A', 'b', 'B', 'c', 'C', ' ', 'x'};
+  std::string t;
+  int row = 0;
+  while (t.size() < 140000) {
+    const int fields = row++ == 0 ? 3 : 1 + static_cast<int>(rng() % 8);
+    for (int f = 0; f < fields; ++f) {
+      if (f > 0) t += sep;
+      const size_t n = rng() % 50 == 0 ? 1500 + rng() % 1000 : rng() % 12;
+      for (size_t i = 0; i < n; ++i) {
+        const unsigned roll = rng() % 100;
+        t += roll == 0 ? '\r' : roll == 1 ? '\n' : kBytes[rng() % sizeof kBytes];
+      }
+    }
+    t += "\r\n";
+  }
+  std::string mixed = text;  // every second letter in the other case
+  for (size_t i = 1; i < mixed.size(); i += 2)
+    if ((mixed[i] | 0x20) >= 'a' && (mixed[i] | 0x20) <= 'z') mixed[i] ^= 0x20;
+  const std::string s(1, sep);
+  const std::string long_cell_hit = s + std::string(997, 'b') + text + std::string(20, 'b') + s;
+  const std::string long_cell_miss = s + std::string(998, 'b') + text + std::string(20, 'b') + s;
+  auto plant = [&](size_t at, const std::string &what) { t.replace(at, what.size(), what); };
+  const size_t m = text.size();
+  for (size_t b = 2048, j = 0; b + 2048 < t.size(); b += 2048, ++j) {
+    const std::string &x = j % 2 == 0 ? text : mixed;
+    switch (j % 8) {
+      case 0:
+        plant(b - m / 2 - 1, s + x + s);
+        break;  // across
+      case 1:
+        plant(b - m - 1, s + x + s);
+        break;  // ends just before
+      case 2:
+        plant(b - 1, s + x + s);
+        break;  // starts on it
+      case 3:
+        plant(b - 1, "\r\n" + x + s);
+        break;  // after a cut CR LF
+      case 4:
+        plant(b - m - 2, s + x + "\r\n");
+        break;  // ends a row cut by it
+      case 5:
+        plant(b - 500, long_cell_hit);
+        break;
+      case 6:
+        plant(b - 500, long_cell_miss);
+        break;
+      default:
+        plant(b - m, x);
+        break;  // ends on it, in a cell
+    }
+  }
+  return t;
+}
+
+struct BoundaryCase {
+  const char *text;
+  int16_t option;
+  char sep;
+  int32_t row, col;
+};
+
+// The scan's stretches and windows cut no hit, lose no field end and
+// count every row: every option, on every vector form, on one thread and
+// cut into parts, gives the cell index's list.
+TEST_F(SearchTest, LargeTablesAcrossTheScanStretches) {
+  const BoundaryCase cases[] = {
+      {"abc", 4, '\t', 1, 1},      {"abc", 0, '\t', 1, 1}, {"aBc", 6, ',', 1, 1},
+      {"ABC", 5, ';', 1, 1},       {"c", 4, '\t', 3, 2},   {"xbax", 0, ',', 1, 2},
+      {"abcabcab", 4, '\t', 1, 1},
+  };
+  std::mt19937 rng(77);
+  for (const BoundaryCase &c : cases) {
+    const std::string table = BoundaryTable(rng, c.sep, c.text);
+    const char sep[] = {c.sep, 0};
+    const std::string want = ReferenceSearch(table, c.text, c.row, c.col, c.option, sep);
+    ASSERT_GT(want.size(), 100u) << c.text;
+    for (const simd::Level level : {simd::Level::kScalar, simd::Level::kSse2, simd::Level::kAvx2}) {
+      simd::SetLevel(level);
+      GuardedBuffer buf = GuardedBuffer::WithRoom(table, want.size() + 64);
+      ZAVSEARCHSTRING_C(buf.data(), buf.size(), c.text, c.row, c.col, c.option, sep);
+      EXPECT_TRUE(buf.GuardIntact());
+      EXPECT_EQ(buf.text(), want) << c.text << " option " << c.option << " level "
+                                  << static_cast<int>(level);
+    }
+    simd::SetLevel(simd::BestLevel());
+    // Parts of 4 KiB read side by side.
+    SetMinPartBytes(4096);
+    std::vector<char> buf(table.size() + want.size() + 64, 0);
+    std::memcpy(buf.data(), table.data(), table.size());
+    zav_options o{};
+    o.separator = c.sep;
+    o.threads = 5;
+    zav_result r{};
+    EXPECT_EQ(zav_search(buf.data(), table.size(), buf.size(), c.text, c.row, c.col,
+                         static_cast<uint32_t>(c.option), &o, nullptr, &r),
+              ZAV_OK);
+    SetMinPartBytes(size_t{1} << 20);
+    EXPECT_EQ(std::string(buf.data(), r.length), want) << c.text << " in parts";
+  }
+  EXPECT_TRUE(log_.all().empty());
+}
+
+// A zero byte anywhere in the text, checked in the scan's own pass: the
+// table is refused as the frame refuses it, the buffer byte for byte as it
+// was (no end repair kept, nothing written after the text), the result
+// and hit count untouched; on one thread and in parts, along the scan and
+// the cell walk (a text that holds the separator), and before a bad start
+// or a repair that would not fit.
+TEST_F(SearchTest, ZeroBytesAreRefusedWithTheTableAsItWas) {
+  std::mt19937 rng(3);
+  const std::string rows = BoundaryTable(rng, '\t', "abc");
+  const std::string unfinished = rows + "abc\tab  ";  // the repair would end it
+  struct ZeroCase {
+    const char *what;
+    size_t at;  // from the end when `from_end`
+    bool from_end;
+    const char *text;
+    int32_t row;
+    const char *last_line;  // after the whole rows
+    size_t room;            // capacity past the text
+  };
+  const ZeroCase cases[] = {
+      {"first byte", 0, false, "abc", 1, "abc\tab  ", 64},
+      {"end of the first stretch", 2047, false, "abc", 1, "abc\tab  ", 64},
+      {"start of the second window", 65536, false, "abc", 1, "abc\tab  ", 64},
+      {"last byte of the first window", 65535, false, "abc", 1, "abc\tab  ", 64},
+      {"in the unfinished last line", 4, true, "abc", 1, "abc\tab  ", 64},
+      {"last byte", 1, true, "abc", 1, "abc\tab  ", 64},
+      {"in the last row", 12, true, "abc", 1, "abc\tab  ", 64},
+      {"cell walk", 70000, false, "b\tc", 1, "abc\tab  ", 64},
+      {"bad start", 100000, false, "abc", 0, "abc\tab  ", 64},
+      {"repair that does not fit", 100000, false, "abc", 1, "abc", 1},
+  };
+  for (const ZeroCase &c : cases) {
+    for (const int32_t threads : {1, 5}) {
+      SetMinPartBytes(4096);
+      std::string table = rows + c.last_line;
+      table[c.from_end ? table.size() - c.at : c.at] = 0;
+      std::vector<char> buf(table.size() + c.room, 'q');
+      std::memcpy(buf.data(), table.data(), table.size());
+      const std::vector<char> before = buf;
+      zav_options o{};
+      o.threads = threads;
+      zav_result r{7, 7};
+      int32_t hits = -7;
+      EXPECT_EQ(zav_search(buf.data(), table.size(), buf.size(), c.text, c.row, 1, ZAV_SEARCH_PART,
+                           &o, &hits, &r),
+                ZAV_BAD_INPUT)
+          << c.what << " threads " << threads;
+      SetMinPartBytes(size_t{1} << 20);
+      EXPECT_TRUE(buf == before) << c.what << " threads " << threads;
+      EXPECT_EQ(r.length, 7u) << c.what;
+      EXPECT_EQ(hits, -7) << c.what;
+    }
+  }
+  // Without the zero, the same calls succeed (or fail for their own reason).
+  std::vector<char> buf(unfinished.size() + 64 * 1024, 0);
+  std::memcpy(buf.data(), unfinished.data(), unfinished.size());
+  int32_t hits = 0;
+  EXPECT_EQ(zav_search(buf.data(), unfinished.size(), buf.size(), "abc", 1, 1, ZAV_SEARCH_PART,
+                       nullptr, &hits, nullptr),
+            ZAV_OK);
+  EXPECT_GT(hits, 10);
   EXPECT_TRUE(log_.all().empty());
 }
 

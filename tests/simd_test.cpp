@@ -94,6 +94,12 @@ TEST_P(SimdTest, CountsAgreeWithNaiveLoopsAtEveryAlignmentAndLength) {
             ASSERT_EQ(eols[w], want_eols) << "from " << from << " n " << n << " word " << w;
           }
           ASSERT_EQ(seps[(n + 63) / 64], ~uint64_t{0}) << "no word written past the last";
+          // Counted over the words, the masks give the counts of the ends.
+          size_t unused = 0;
+          ASSERT_EQ(
+              CountWordBits(seps.data(), (n + 63) / 64) + CountWordBits(eols.data(), (n + 63) / 64),
+              NaiveFieldEnds(p, n, sep, &unused))
+              << "from " << from << " n " << n;
         }
       }
     }
@@ -127,7 +133,7 @@ TEST_P(SimdTest, FieldMasksReadNothingPastATextEndingWithItsLineEnd) {
   }
 }
 
-TEST_P(SimdTest, FindsAgreeWithNaiveLoopsAtEveryAlignmentAndLength) {
+TEST_P(SimdTest, PairMasksAgreeWithNaiveLoopsAtEveryAlignmentAndLength) {
   std::mt19937 rng(29);
   const std::vector<unsigned char> bytes = RandomBytes(300, rng);
   const unsigned char needles[][2] = {{'A', 'b'}, {'a', 'a'}, {'@', 'Z'}, {0xc1, '\r'},
@@ -136,19 +142,41 @@ TEST_P(SimdTest, FindsAgreeWithNaiveLoopsAtEveryAlignmentAndLength) {
     for (const bool any_case : {false, true}) {
       const ByteKey k0 = KeyOf(nd[0], any_case), k1 = KeyOf(nd[1], any_case);
       for (size_t d = 0; d < 5; ++d) {
-        for (size_t n = 0; n <= 200; ++n) {
-          for (size_t from = 0; from <= n && from < 70; ++from) {
-            size_t want = n;
-            for (size_t i = from; i < n; ++i)
-              if (Matches(bytes[i], k0) && Matches(bytes[i + d], k1)) {
-                want = i;
-                break;
-              }
-            ASSERT_EQ(FindPair(bytes.data(), from, n, k0, k1, d), want)
-                << "from " << from << " n " << n << " d " << d;
+        for (size_t from = 0; from < 70; ++from) {
+          for (size_t n = 0; n + from <= 200; ++n) {
+            const unsigned char *p = bytes.data() + from;
+            std::vector<uint64_t> masks((n + 63) / 64 + 1, ~uint64_t{0});
+            PairMasks(p, n, k0, k1, d, masks.data());
+            for (size_t w = 0; w < (n + 63) / 64; ++w) {
+              uint64_t want = 0;
+              for (size_t j = 0; j < 64 && w * 64 + j < n; ++j)
+                want |= uint64_t{Matches(p[w * 64 + j], k0) && Matches(p[w * 64 + j + d], k1)} << j;
+              ASSERT_EQ(masks[w], want) << "from " << from << " n " << n << " d " << d;
+            }
+            ASSERT_EQ(masks[(n + 63) / 64], ~uint64_t{0}) << "no word written past the last";
           }
         }
       }
+    }
+  }
+}
+
+// The pair's second byte may be the last one readable: a block of exactly
+// n + d bytes, so that the sanitizer build sees any read past it, with a
+// match at its last place.
+TEST_P(SimdTest, PairMasksReadNothingPastTheLastSecondByte) {
+  std::mt19937 rng(43);
+  for (const size_t n : {size_t{1}, size_t{31}, size_t{64}, size_t{65}, size_t{200}}) {
+    for (const size_t d : {size_t{0}, size_t{2}, size_t{40}}) {
+      const std::vector<unsigned char> random = RandomBytes(n + d, rng);
+      const std::unique_ptr<unsigned char[]> block(new unsigned char[n + d]);
+      std::memcpy(block.get(), random.data(), n + d);
+      block[n - 1] = 'a';
+      block[n - 1 + d] = d == 0 ? 'a' : 'B';
+      const ByteKey k0 = KeyOf('A', true), k1 = KeyOf(d == 0 ? 'a' : 'b', true);
+      std::vector<uint64_t> masks((n + 63) / 64);
+      PairMasks(block.get(), n, k0, k1, d, masks.data());
+      EXPECT_NE((masks[(n - 1) / 64] >> ((n - 1) % 64)) & 1, 0u) << "n " << n << " d " << d;
     }
   }
 }
@@ -167,10 +195,12 @@ TEST_P(SimdTest, LongBlock) {
   for (; at < n; ++at)
     if ((bytes[at] == '\t' || (bytes[at] == '\r' && bytes[at + 1] == '\n')) && index++ == 100000) break;
   EXPECT_EQ(FindFieldEnd(bytes.data(), n, '\t', 100000), at);
-  // Walking every match of a pair visits them all, in order.
+  // The masks of a pair over the whole block hold every match.
   const ByteKey k0 = KeyOf('a', true), k1 = KeyOf('B', true);
+  std::vector<uint64_t> masks(n / 64);
+  PairMasks(bytes.data(), n, k0, k1, 2, masks.data());
   size_t found = 0, want = 0;
-  for (size_t at = 0; (at = FindPair(bytes.data(), at, n, k0, k1, 2)) < n; ++at) ++found;
+  for (const uint64_t m : masks) found += static_cast<size_t>(__builtin_popcountll(m));
   for (size_t i = 0; i < n; ++i) want += Fold(bytes[i]) == 'A' && Fold(bytes[i + 2]) == 'B';
   EXPECT_EQ(found, want);
 }

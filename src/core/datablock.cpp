@@ -40,7 +40,7 @@ bool CheckEndOfFile(char *lpData, int32_t size) {
   return RepairEnd(lpData, size, static_cast<int32_t>(std::strlen(lpData))) >= 0;
 }
 
-int32_t RepairEnd(char *lpData, int32_t size, int32_t length) {
+int32_t RepairEnd(char *lpData, int32_t size, int32_t length, EndRepairUndo *undo) {
   if (lpData == nullptr || length <= 0) return length < 0 ? 0 : length;
   const int32_t end = length;
   int32_t q = end - 1;
@@ -51,6 +51,11 @@ int32_t RepairEnd(char *lpData, int32_t size, int32_t length) {
   // the old terminating zero.
   const int32_t last = q + 2 >= end ? q + 3 : q + 2;
   if (last >= size) return -1;
+  if (undo != nullptr) {
+    undo->at = q + 1;
+    undo->count = last - q;
+    for (int32_t i = 0; i < undo->count; ++i) undo->bytes[i] = lpData[q + 1 + i];
+  }
   lpData[q + 1] = '\r';
   lpData[q + 2] = '\n';
   if (q + 2 >= end) lpData[q + 3] = 0;
@@ -181,10 +186,13 @@ void ErrMsg() {
 }
 void NoFitMsg() { ShowMessage(kNoFit); }
 
-bool ValidBlock(const char *lpData, int32_t size) {
-  if (lpData != nullptr && size > 0 &&
-      std::memchr(lpData, 0, static_cast<size_t>(size)) != nullptr)
+bool ValidBlock(const char *lpData, int32_t size, int32_t *length) {
+  const void *zero =
+      lpData != nullptr && size > 0 ? std::memchr(lpData, 0, static_cast<size_t>(size)) : nullptr;
+  if (zero != nullptr) {
+    if (length != nullptr) *length = static_cast<int32_t>(static_cast<const char *>(zero) - lpData);
     return true;
+  }
   ShowMessage(kInvalidBlock);
   return false;
 }

@@ -32,9 +32,19 @@ void FilterInit(const char *Sep);
 // tabs) or appending. Returns false, writing nothing, when the repaired text
 // and its zero would not fit in `size` bytes.
 bool CheckEndOfFile(char *lpData, int32_t size);
+// The bytes an end repair overwrote, so that an operation that refuses the
+// text after repairing it can leave the table as it was.
+struct EndRepairUndo {
+  int32_t at = 0, count = 0;
+  char bytes[3] = {};
+  void Apply(char *lpData) const {
+    for (int32_t i = 0; i < count; ++i) lpData[at + i] = bytes[i];
+  }
+};
 // The same for a text whose length (the offset of its zero) is known;
-// returns the length after the repair, or -1 when it would not fit.
-int32_t RepairEnd(char *lpData, int32_t size, int32_t length);
+// returns the length after the repair, or -1 when it would not fit. With
+// `undo`, what it overwrote is kept there.
+int32_t RepairEnd(char *lpData, int32_t size, int32_t length, EndRepairUndo *undo = nullptr);
 
 // The fields of the first row, read up to the text's zero or its first
 // `length` bytes (a text read where the host keeps it may have no zero).

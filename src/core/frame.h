@@ -33,9 +33,10 @@ void ErrMsg();
 void NoFitMsg();
 
 // True when the host's buffer holds a data block: a non-null pointer, a
-// positive size and a terminating zero within the first `size` bytes.
-// Otherwise shows "invalid data block" and returns false.
-bool ValidBlock(const char *lpData, int32_t size);
+// positive size and a terminating zero within the first `size` bytes, at
+// *length when that is given. Otherwise shows "invalid data block" and
+// returns false.
+bool ValidBlock(const char *lpData, int32_t size, int32_t *length = nullptr);
 
 }  // namespace zav
 

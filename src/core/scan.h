@@ -22,15 +22,7 @@
 
 namespace zav {
 
-// The bits set in m, summed in place: the baseline instruction set has no
-// population count, and the library call the compiler makes instead costs
-// more than this.
-inline int CountBits(uint64_t m) {
-  m = m - ((m >> 1) & 0x5555555555555555u);
-  m = (m & 0x3333333333333333u) + ((m >> 2) & 0x3333333333333333u);
-  m = (m + (m >> 4)) & 0x0f0f0f0f0f0f0f0fu;
-  return static_cast<int>((m * 0x0101010101010101u) >> 56);
-}
+using simd::CountBits;
 inline int LowestBit(uint64_t m) { return __builtin_ctzll(m); }
 inline int HighestBit(uint64_t m) { return 63 - __builtin_clzll(m); }
 // The bits below bit b (b in 0..63).
@@ -75,6 +67,9 @@ class FieldEndScanner {
   size_t words() const { return words_; }
   uint64_t seps(size_t w) const { return seps_[w]; }
   uint64_t eols(size_t w) const { return eols_[w]; }
+  // The stretch's words, for counting them at once (simd::CountWordBits).
+  const uint64_t *seps_words() const { return seps_; }
+  const uint64_t *eols_words() const { return eols_; }
 
  private:
   const unsigned char *p_;

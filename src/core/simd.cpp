@@ -38,11 +38,16 @@ size_t NextFieldEnds(const unsigned char *p, size_t n, unsigned char sep, size_t
   return found;
 }
 
-size_t FindPair(const unsigned char *p, size_t from, size_t n, ByteKey k0, ByteKey k1,
-                size_t d) {
-  for (size_t i = from; i < n; ++i)
-    if (Matches(p[i], k0) && Matches(p[i + d], k1)) return i;
-  return n;
+void PairMasks(const unsigned char *p, size_t n, ByteKey k0, ByteKey k1, size_t d, uint64_t *out) {
+  for (size_t w = 0; w * 64 < n; ++w) {
+    uint64_t m = 0;
+    const size_t stop = n - w * 64 < 64 ? n - w * 64 : 64;
+    for (size_t j = 0; j < stop; ++j) {
+      const unsigned char *q = p + w * 64 + j;
+      m |= static_cast<uint64_t>(Matches(q[0], k0) && Matches(q[d], k1)) << j;
+    }
+    out[w] = m;
+  }
 }
 
 void FieldMasks(const unsigned char *p, size_t n, unsigned char sep, uint64_t *seps,
@@ -60,12 +65,18 @@ void FieldMasks(const unsigned char *p, size_t n, unsigned char sep, uint64_t *s
   }
 }
 
+size_t CountWordBits(const uint64_t *words, size_t n) {
+  size_t count = 0;
+  for (size_t i = 0; i < n; ++i) count += static_cast<size_t>(CountBits(words[i]));
+  return count;
+}
+
 }  // namespace scalar
 
 namespace {
 
 constexpr Ops kScalarOps{&scalar::CountPairs, &scalar::CountFieldEnds, &scalar::NextFieldEnds,
-                         &scalar::FindPair, &scalar::FieldMasks};
+                         &scalar::PairMasks,  &scalar::FieldMasks,     &scalar::CountWordBits};
 
 const Ops &OpsFor(Level level) {
   switch (level) {
@@ -156,14 +167,15 @@ size_t NextFieldEnds(const unsigned char *p, size_t n, unsigned char sep, size_t
   return Active().next_field_ends(p, n, sep, count, out);
 }
 
-size_t FindPair(const unsigned char *p, size_t from, size_t n, ByteKey k0, ByteKey k1,
-                size_t d) {
-  return Active().find_pair(p, from, n, k0, k1, d);
+void PairMasks(const unsigned char *p, size_t n, ByteKey k0, ByteKey k1, size_t d, uint64_t *out) {
+  Active().pair_masks(p, n, k0, k1, d, out);
 }
 
 void FieldMasks(const unsigned char *p, size_t n, unsigned char sep, uint64_t *seps,
                 uint64_t *eols) {
   Active().field_masks(p, n, sep, seps, eols);
 }
+
+size_t CountWordBits(const uint64_t *words, size_t n) { return Active().count_word_bits(words, n); }
 
 }  // namespace zav::simd

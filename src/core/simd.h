@@ -60,10 +60,23 @@ size_t NextFieldEnds(const unsigned char *p, size_t n, unsigned char sep, size_t
 void FieldMasks(const unsigned char *p, size_t n, unsigned char sep, uint64_t *seps,
                 uint64_t *eols);
 
-// The first i in [from, n) where p[i] matches k0 and p[i + d] matches k1,
-// or n when there is none; p[n - 1 + d] must be readable.
-size_t FindPair(const unsigned char *p, size_t from, size_t n, ByteKey k0, ByteKey k1,
-                size_t d);
+// The bits set in m, summed in place: the baseline instruction set has no
+// population count, and the library call the compiler makes instead costs
+// more than this.
+inline int CountBits(uint64_t m) {
+  m = m - ((m >> 1) & 0x5555555555555555u);
+  m = (m & 0x3333333333333333u) + ((m >> 2) & 0x3333333333333333u);
+  m = (m + (m >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+  return static_cast<int>((m * 0x0101010101010101u) >> 56);
+}
+
+// The bits set in words[0, n), with POPCNT where the form has it.
+size_t CountWordBits(const uint64_t *words, size_t n);
+
+// The places of p[0, n) where p[i] matches k0 and p[i + d] matches k1, as
+// bit masks 64 bytes to a word (bit j of word w for p[64w + j]): the
+// (n + 63) / 64 words are written, bits past n clear. Reads p[0, n + d).
+void PairMasks(const unsigned char *p, size_t n, ByteKey k0, ByteKey k1, size_t d, uint64_t *out);
 
 }  // namespace zav::simd
 

@@ -23,6 +23,9 @@ struct Avx2 {
   static V And(V a, V b) { return _mm256_and_si256(a, b); }
   static uint32_t Mask(V v) { return static_cast<uint32_t>(_mm256_movemask_epi8(v)); }
   static size_t Count(uint32_t m) { return static_cast<size_t>(_mm_popcnt_u32(m)); }
+  static size_t CountWord(uint64_t m) {
+    return Count(static_cast<uint32_t>(m)) + Count(static_cast<uint32_t>(m >> 32));
+  }
 };
 
 constexpr Ops kOps = OpsOf<Avx2>();

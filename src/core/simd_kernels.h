@@ -5,7 +5,8 @@
 // stand in for a plain one at link time.
 //
 // A traits type T gives: V, kWidth, Load, Splat, Eq, Or, And, Mask (one bit
-// per byte, low bit first) and Count (the bits set in a mask).
+// per byte, low bit first), Count (the bits set in a mask) and CountWord
+// (the bits set in 64).
 #ifndef ZAV_CORE_SIMD_KERNELS_H
 #define ZAV_CORE_SIMD_KERNELS_H
 
@@ -67,17 +68,20 @@ size_t NextFieldEndsV(const unsigned char *p, size_t n, unsigned char sep, size_
 }
 
 template <class T>
-size_t FindPairV(const unsigned char *p, size_t from, size_t n, ByteKey k0, ByteKey k1,
-                 size_t d) {
+void PairMasksV(const unsigned char *p, size_t n, ByteKey k0, ByteKey k1, size_t d, uint64_t *out) {
   const typename T::V f0 = T::Splat(k0.fold), v0 = T::Splat(k0.value);
   const typename T::V f1 = T::Splat(k1.fold), v1 = T::Splat(k1.value);
-  size_t i = from;
-  for (; i + T::kWidth <= n; i += T::kWidth) {
-    const uint32_t m = T::Mask(T::And(T::Eq(T::Or(T::Load(p + i), f0), v0),
-                                      T::Eq(T::Or(T::Load(p + i + d), f1), v1)));
-    if (m != 0) return i + static_cast<size_t>(__builtin_ctz(m));
+  size_t w = 0;
+  for (; (w + 1) * 64 <= n; ++w) {
+    const unsigned char *q = p + w * 64;
+    uint64_t m = 0;
+    for (size_t k = 0; k < 64; k += T::kWidth)
+      m |= static_cast<uint64_t>(T::Mask(T::And(T::Eq(T::Or(T::Load(q + k), f0), v0),
+                                                T::Eq(T::Or(T::Load(q + k + d), f1), v1))))
+           << k;
+    out[w] = m;
   }
-  return i >= n ? n : scalar::FindPair(p, i, n, k0, k1, d);
+  if (w * 64 < n) scalar::PairMasks(p + w * 64, n - w * 64, k0, k1, d, out + w);
 }
 
 template <class T>
@@ -119,9 +123,16 @@ void FieldMasksV(const unsigned char *p, size_t n, unsigned char sep, uint64_t *
 }
 
 template <class T>
+size_t CountWordBitsV(const uint64_t *words, size_t n) {
+  size_t count = 0;
+  for (size_t i = 0; i < n; ++i) count += T::CountWord(words[i]);
+  return count;
+}
+
+template <class T>
 constexpr Ops OpsOf() {
-  return Ops{&CountPairsV<T>, &CountFieldEndsV<T>, &NextFieldEndsV<T>, &FindPairV<T>,
-             &FieldMasksV<T>};
+  return Ops{&CountPairsV<T>, &CountFieldEndsV<T>, &NextFieldEndsV<T>,
+             &PairMasksV<T>,  &FieldMasksV<T>,     &CountWordBitsV<T>};
 }
 
 }  // namespace

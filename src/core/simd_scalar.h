@@ -15,18 +15,19 @@ size_t CountPairs(const unsigned char *p, size_t n, unsigned char a, unsigned ch
 size_t CountFieldEnds(const unsigned char *p, size_t n, unsigned char sep, size_t *last);
 size_t NextFieldEnds(const unsigned char *p, size_t n, unsigned char sep, size_t count,
                      size_t *out);
-size_t FindPair(const unsigned char *p, size_t from, size_t n, ByteKey k0, ByteKey k1,
-                size_t d);
+void PairMasks(const unsigned char *p, size_t n, ByteKey k0, ByteKey k1, size_t d, uint64_t *out);
 void FieldMasks(const unsigned char *p, size_t n, unsigned char sep, uint64_t *seps,
                 uint64_t *eols);
+size_t CountWordBits(const uint64_t *words, size_t n);
 }  // namespace scalar
 
 struct Ops {
   size_t (*count_pairs)(const unsigned char *, size_t, unsigned char, unsigned char);
   size_t (*count_field_ends)(const unsigned char *, size_t, unsigned char, size_t *);
   size_t (*next_field_ends)(const unsigned char *, size_t, unsigned char, size_t, size_t *);
-  size_t (*find_pair)(const unsigned char *, size_t, size_t, ByteKey, ByteKey, size_t);
+  void (*pair_masks)(const unsigned char *, size_t, ByteKey, ByteKey, size_t, uint64_t *);
   void (*field_masks)(const unsigned char *, size_t, unsigned char, uint64_t *, uint64_t *);
+  size_t (*count_word_bits)(const uint64_t *, size_t);
 };
 
 // The vector forms, each from its own file built for its instruction set;

@@ -27,6 +27,7 @@ struct Sse2 {
     m = (m + (m >> 4)) & 0x0f0fu;
     return (m + (m >> 8)) & 0x1fu;
   }
+  static size_t CountWord(uint64_t m) { return static_cast<size_t>(CountBits(m)); }
 };
 
 constexpr Ops kOps = OpsOf<Sse2>();

@@ -22,11 +22,12 @@ void SetLastStatus(zav_status status) { t_last_status = status; }
 int32_t LegacyThreads() { return g_legacy_threads.load(std::memory_order_relaxed); }
 
 zav_status OpenTable(char *table, size_t length, size_t capacity, const zav_options *options,
-                     int32_t *size) {
+                     int32_t *size, ZeroCheck check) {
   if (!KnownFlags(options)) return ZAV_BAD_ARGUMENT;
   if (table == nullptr || length >= capacity || length >= static_cast<size_t>(INT32_MAX))
     return ZAV_BAD_INPUT;
-  if (!TextChecked(options) && HasZeroByte(table, length)) return ZAV_BAD_INPUT;
+  if (check == ZeroCheck::kByFrame && !TextChecked(options) && HasZeroByte(table, length))
+    return ZAV_BAD_INPUT;
   table[length] = 0;
   *size = capacity > static_cast<size_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(capacity);
   return ZAV_OK;

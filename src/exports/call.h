@@ -107,10 +107,18 @@ inline bool TextChecked(const zav_options *options) {
   return options != nullptr && (options->flags & ZAV_TEXT_CHECKED) != 0;
 }
 
+// Who looks for zero bytes in a modern call's table (unless the host has,
+// ZAV_TEXT_CHECKED): the frame, in a pass of its own before the operation,
+// or an operation that reads the whole text anyway and checks it in the same
+// pass. Such an operation reports ZAV_BAD_INPUT (ReportStatus) for a zero
+// byte before it has shown anything, leaving the table as it found it; the
+// frame then puts back the byte that the zero after the text replaced.
+enum class ZeroCheck { kByFrame, kByOperation };
+
 // Checks a modern call's table and options; on success the table holds its
 // zero and *size the capacity the operations may use.
 zav_status OpenTable(char *table, size_t length, size_t capacity, const zav_options *options,
-                     int32_t *size);
+                     int32_t *size, ZeroCheck check = ZeroCheck::kByFrame);
 
 // Runs `op(buffer, size)` in a report of its own; the first status reported.
 // With `hand_over`, a report open around the call (a legacy export's) takes
@@ -170,13 +178,21 @@ size_t NeededCapacity(Op &op, const char *table, int32_t size) {
 // found from there.
 template <class Op>
 zav_status ModernCall(char *table, size_t length, size_t capacity, const zav_options *options,
-                      zav_result *result, Op &&op, size_t kept = 0) noexcept {
+                      zav_result *result, Op &&op, size_t kept = 0,
+                      ZeroCheck check = ZeroCheck::kByFrame) noexcept {
   ThreadsScope threads(options != nullptr ? options->threads : 1);
   int32_t size = 0;
-  const zav_status opened = OpenTable(table, length, capacity, options, &size);
+  // The byte that the text's zero replaces, for a table refused later.
+  const char after_text = table != nullptr && length < capacity ? table[length] : 0;
+  const zav_status opened = OpenTable(table, length, capacity, options, &size, check);
   if (opened != ZAV_OK) return opened;
   SeparatorScope keep_separator;
   const zav_status status = Attempt(op, table, size, /*hand_over=*/true);
+  if (status == ZAV_BAD_INPUT && check == ZeroCheck::kByOperation) {
+    // Refused as OpenTable refuses a text with a zero byte.
+    table[length] = after_text;
+    return status;
+  }
   if (result != nullptr) {
     result->length = kept > 0 && kept <= length
                          ? kept + TextLength(table + kept, size - static_cast<int32_t>(kept))

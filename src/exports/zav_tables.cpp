@@ -141,10 +141,16 @@ zav_status zav_search(char *table, size_t length, size_t capacity, const char *t
   const auto option = static_cast<int16_t>(
       flags & (ZAV_SEARCH_BY_COLUMN | ZAV_SEARCH_CASE | ZAV_SEARCH_PART));
   int32_t found = 0;
-  const zav_status status =
-      ModernCall(table, length, capacity, options, result, [&](char *buffer, int32_t size) {
-        found = zav::ZavSearchString_C(buffer, size, text, row, col, option, sep.text);
-      });
+  // The search reads the whole text in one pass, and checks it for zero
+  // bytes in the same pass.
+  const bool check_zero = !zav::TextChecked(options);
+  const zav_status status = ModernCall(
+      table, length, capacity, options, result,
+      [&](char *buffer, int32_t size) {
+        found = zav::ZavSearchString_C(buffer, size, static_cast<int32_t>(length), text, row, col,
+                                       option, sep.text, check_zero);
+      },
+      /*kept=*/0, zav::ZeroCheck::kByOperation);
   if (status == ZAV_OK && hits != nullptr) *hits = found;
   return status;
 }
