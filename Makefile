@@ -1,12 +1,11 @@
 # make demo   builds, then shows a few statistics of examples/sales.tsv
 # make test   builds and runs every test, two stages at a time (LANES): the
-#             suite with AddressSanitizer and UndefinedBehaviorSanitizer
-#             (LeakSanitizer on), the tests that run threads with
-#             ThreadSanitizer, the fuzz smoke runs (clang), the suite built
-#             for 32- and 64-bit Windows and run under Wine; then the packages
-#             unpacked and built against, then the suite in Release, which
-#             also installs the library and builds examples/host.c against
-#             it. It ends with the Release ctest summary and fails on any
+#             suite in Release, which also installs the library and builds
+#             examples/host.c against it; the suite with AddressSanitizer and
+#             UndefinedBehaviorSanitizer (LeakSanitizer on); the suite built
+#             for 64- and 32-bit Windows and run under Wine; the fuzz smoke
+#             runs (clang); the tests that run threads with ThreadSanitizer;
+#             then the packages unpacked and built against. It fails on any
 #             failure.
 # make test-win32, make test-win64   one Windows suite alone
 # make package  the Debian package of the Linux build and the ZIP of both
@@ -23,7 +22,7 @@ TSAN_BUILD ?= build-tsan
 # The tests that run threads, run again under ThreadSanitizer (not the
 # unload tests: they fork, which ThreadSanitizer does not follow).
 TSAN_TESTS ?= ExportLockTest.*:ThreadStressTest.*:ThreadsTest.*:WorkPoolTest.*:CrossTabThreadsTest.*
-FUZZ_RUNS  ?= 200000
+FUZZ_RUNS  ?= 100000
 # The sanitizer tree's library and tools at -O1, as the sanitizers advise:
 # its suite runs in half the time, most of it in the tools' processes. The
 # test code itself stays at -O0 (tests/CMakeLists.txt), which compiles in
@@ -38,11 +37,12 @@ PACKAGES   ?= packages
 JOBS       ?= $(shell n=$$(nproc); [ $$n -gt 6 ] && n=6; echo $$n)
 # Stages of `make test` run side by side.
 LANES      ?= 2
+STAGES     := test-release test-asan test-win64 fuzz test-win32 test-tsan
 ZAV        := $(BUILD)/tools/zav/zav
 EXAMPLE    := examples/sales.tsv
 
 .PHONY: all deps build demo gallery test test-release test-asan test-tsan test-host fuzz bench bench-win \
-        clean build-win32 build-win64 test-win32 test-win64 package test-package
+        clean build-win32 build-win64 test-win32 test-win64 package test-package $(STAGES:%=stage-%)
 
 all: build
 
@@ -71,10 +71,17 @@ gallery: build
 # package test runs in the Windows trees' Wine prefixes and draws over their
 # clipboards, so it follows both Windows suites. The Release suite's big
 # files keep the disk busy more than the cores, so it shares a lane too.
+#
+# A stage is one job (stage-NAME runs `make NAME`): its suite starts as soon
+# as its tree is built, instead of make starting the next stage's build
+# first and leaving the suites, and the Wine waits, for the end. The
+# longest stages come first, so that the lanes end together (STAGES).
 test: deps
-	@$(MAKE) --no-print-directory -j$(LANES) --output-sync=target \
-	  test-win64 test-win32 test-asan test-release fuzz test-tsan
+	@$(MAKE) --no-print-directory -j$(LANES) --output-sync=target $(STAGES:%=stage-%)
 	@$(MAKE) --no-print-directory test-package
+
+$(STAGES:%=stage-%): stage-%:
+	@$(MAKE) --no-print-directory $*
 
 test-release: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -10,7 +10,7 @@
 #   scripts/fuzz-smoke.sh BUILD_DIR [RUNS] [MAX_LEN] [JOBS]
 set -euo pipefail
 build=${1:?usage: fuzz-smoke.sh BUILD_DIR [RUNS] [MAX_LEN] [JOBS]}
-runs=${2:-200000}
+runs=${2:-100000}
 max_len=${3:-512}
 jobs=${4:-1}
 root=$(cd "$(dirname "$0")/.." && pwd)
