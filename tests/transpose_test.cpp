@@ -1,10 +1,14 @@
 // Transpose through its export.
+#include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "cellindex.h"
 #include "datablock.h"
+#include "small_parts.h"
 #include "testutil.h"
+#include "zav.h"
 
 namespace zav::transpose_test {
 namespace {
@@ -56,8 +60,9 @@ TEST_F(TransposeTest, TurnsColumnsIntoRows) {
 }
 
 // The transpose read column by column through the cell index: each cell as
-// the index gives it, a TAB after it and a CR LF after a column's last.
-std::string TransposedByLookups(const std::string &table) {
+// the index gives it, the separator after it and a CR LF after a column's
+// last.
+std::string TransposedByLookups(const std::string &table, char sep = '\t') {
   std::string out;
   Index index(BuildFilterDataIndex(table.c_str()));
   const IndexView v = index.view();
@@ -66,7 +71,10 @@ std::string TransposedByLookups(const std::string &table) {
     for (int32_t r = 1; r <= v.NbRow(); ++r) {
       FilterGetCell(v, r, c, &cell);
       out.append(table, static_cast<size_t>(cell.offset), static_cast<size_t>(cell.size));
-      out += r == v.NbRow() ? "\r\n" : "\t";
+      if (r == v.NbRow())
+        out += "\r\n";
+      else
+        out += sep;
     }
   return out;
 }
@@ -209,6 +217,125 @@ TEST_F(TransposeTest, ResultThatWouldNotFit) {
     EXPECT_EQ(fits.result, 1) << c.in;
     EXPECT_TRUE(fits.guard);
     EXPECT_TRUE(log_.all().empty()) << c.in;
+  }
+}
+
+// The modern call on one thread and in parts of 64 bytes: each cell read
+// from the copy of the text goes to its place in the buffer, whatever
+// part it falls in, and the zero byte check rides on the shape's pass.
+class TransposePartsTest : public test::SmallPartsTest {};
+
+// The rows of a table whose row r has fields(r) cells of cell(r, c).
+template <class Fields, class Cell>
+std::string Rows(int rows, char sep, Fields fields, Cell cell) {
+  std::string t;
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < fields(r); ++c) {
+      if (c > 0) t += sep;
+      t += cell(r, c);
+    }
+    t += "\r\n";
+  }
+  return t;
+}
+
+std::string Word(int r, int c) { return (r * 7 + c) % 5 == 0 ? "" : std::string(static_cast<size_t>(1 + (r + c) % 11), static_cast<char>('a' + c % 26)); }
+
+TEST_F(TransposePartsTest, CellsLandInTheirRowsFromEveryPart) {
+  struct Case {
+    const char *what;
+    std::string table;
+    char sep;
+  };
+  const Case cases[] = {
+      // Past the rows that are read in one go: the two passes, rectangular.
+      {"rectangular", Rows(9000, '\t', [](int) { return 3; }, Word), '\t'},
+      {"short rows shift the cells after them",
+       Rows(700, '\t', [](int r) { return r % 13 == 5 ? 2 : 4; }, Word), '\t'},
+      {"long rows reach past the last cell",
+       Rows(700, '\t', [](int r) { return r % 17 == 3 ? 7 : 4; }, Word), '\t'},
+      {"the column count changes half way",
+       Rows(600, '\t', [](int r) { return r < 300 ? 3 : 5; }, Word), '\t'},
+      {"fewer fields after half way, empty cells at the end",
+       Rows(600, '\t', [](int r) { return r < 300 ? 5 : 2; }, Word), '\t'},
+      {"empty cells and empty rows",
+       Rows(500, '\t', [](int r) { return r % 9 == 0 ? 1 : 3; },
+            [](int r, int c) { return r % 4 == 0 ? std::string() : Word(r, c); }),
+       '\t'},
+      {"a tail after the last line end",
+       Rows(500, '\t', [](int r) { return r % 11 == 0 ? 2 : 3; }, Word) + "tail\tx\n", '\t'},
+      {"the end repaired first",
+       Rows(500, '\t', [](int r) { return r % 11 == 0 ? 2 : 3; }, Word) + "a\tb  ", '\t'},
+      {"another separator", Rows(9000, ';', [](int r) { return r == 4000 ? 1 : 3; }, Word), ';'},
+  };
+  for (const Case &c : cases) {
+    const char sep_text[2] = {c.sep, 0};
+    FilterInit(sep_text);
+    std::string rows = c.table;
+    const size_t tail_at = rows.rfind("\r\n") + 2;
+    std::string tail = rows.substr(tail_at);
+    rows.resize(tail_at);
+    if (!tail.empty() && tail.back() != '\n') {  // the repair's CR LF makes it a row
+      while (tail.back() == ' ') tail.pop_back();
+      rows += tail + "\r\n";
+      tail.clear();
+    }
+    const std::string expected = TransposedByLookups(rows, c.sep) + tail;
+    for (const int32_t threads : {1, 2, 3}) {
+      // Just room for the result (and the repair), then guard bytes.
+      const size_t capacity = std::max(expected.size(), c.table.size() + 2) + 1;
+      std::vector<char> buf(capacity + 16, 'q');
+      std::memcpy(buf.data(), c.table.data(), c.table.size());
+      zav_options o{};
+      o.separator = c.sep;
+      o.threads = threads;
+      zav_result r{};
+      ASSERT_EQ(zav_transpose(buf.data(), c.table.size(), capacity, &o, &r), ZAV_OK)
+          << c.what << " threads " << threads;
+      EXPECT_EQ(std::string(buf.data(), r.length), expected) << c.what << " threads " << threads;
+      EXPECT_EQ(std::string(buf.data() + capacity, 16), std::string(16, 'q')) << c.what;
+    }
+  }
+  EXPECT_TRUE(log_.all().empty());
+}
+
+// A zero byte in the first or a later stretch of the shape's pass, in a
+// ragged row, after the last line end or in a last line that the repair
+// would end: refused before anything is shown, the buffer as it was.
+TEST_F(TransposePartsTest, ZeroBytesAreRefusedWithTheTableAsItWas) {
+  const std::string rows =
+      Rows(9000, '\t', [](int r) { return r % 13 == 5 ? 2 : 4; }, Word);  // past 64 KiB
+  struct ZeroCase {
+    const char *what;
+    size_t at;  // from the end when `from_end`
+    bool from_end;
+    const char *last_line;
+    size_t room;  // capacity past the text
+  };
+  const ZeroCase cases[] = {
+      {"first byte", 0, false, "", 64},
+      {"start of the second stretch", 65536, false, "", 64},
+      {"last byte of the rows", 1, true, "", 64},
+      {"after the last line end", 2, true, "ab\tc\n", 64},
+      {"in a line the repair ends", 3, true, "ab\tcd", 64},
+      {"before a repair that does not fit", 100, false, "ab\tcd", 1},
+  };
+  for (const ZeroCase &c : cases) {
+    for (const int32_t threads : {1, 3}) {
+      log_.clear();
+      std::string table = rows + c.last_line;
+      table[c.from_end ? table.size() - c.at : c.at] = 0;
+      std::vector<char> buf(table.size() + c.room, 'q');
+      std::memcpy(buf.data(), table.data(), table.size());
+      const std::vector<char> before = buf;
+      zav_options o{};
+      o.threads = threads;
+      zav_result r{7, 7};
+      EXPECT_EQ(zav_transpose(buf.data(), table.size(), buf.size(), &o, &r), ZAV_BAD_INPUT)
+          << c.what << " threads " << threads;
+      EXPECT_TRUE(buf == before) << c.what << " threads " << threads;
+      EXPECT_TRUE(log_.all().empty()) << c.what;
+    }
   }
 }
 

@@ -26,10 +26,12 @@ struct TableShape {
 };
 
 // The shape of the zero-terminated block, or of its first `length` bytes
-// (no zero among them, and p[length] readable), in one pass of the
-// scanner, cut into parts when the call may use threads (scan.cpp).
+// (p[length] readable), in one pass of the scanner, cut into parts when the
+// call may use threads (scan.cpp). With `zero`, the same pass tells whether
+// those bytes hold a zero byte (and the shape is then empty); without it,
+// they must hold none.
 TableShape ShapeOf(const char *lpData);
-TableShape ShapeOf(const char *lpData, int32_t length);
+TableShape ShapeOf(const char *lpData, int32_t length, bool *zero = nullptr);
 
 // The fields of the first row of p[0, length) (up to its line end), 0
 // without a line end: ShapeOf's columns, without the pass over the rest.

@@ -62,8 +62,9 @@ int32_t FirstRowColumns(const char *lpData, int32_t length) {
                         static_cast<size_t>(length), Separator());
 }
 
-TableShape ShapeOf(const char *lpData, int32_t length) {
+TableShape ShapeOf(const char *lpData, int32_t length, bool *zero) {
   TableShape s;
+  if (zero != nullptr) *zero = false;
   if (lpData == nullptr || length <= 0) return s;
   const auto *p = reinterpret_cast<const unsigned char *>(lpData);
   const unsigned char sep = Separator();
@@ -72,17 +73,35 @@ TableShape ShapeOf(const char *lpData, int32_t length) {
   // its CR, and each part reads the byte after its end.
   const size_t parts = PartsFor(n);
   std::vector<size_t> counts(parts, 0), lasts(parts, 0);
-  std::vector<char> any(parts, 0);
+  std::vector<char> any(parts, 0), zeros(parts, 0);
   RunParts(parts, [&](size_t i) {
     const size_t begin = n / parts * i, end = i + 1 == parts ? n : n / parts * (i + 1);
     size_t last = 0;
-    counts[i] = CountLineEnds(p, begin, end, sep, &last);
+    if (zero == nullptr) {
+      counts[i] = CountLineEnds(p, begin, end, sep, &last);
+    } else {
+      // Each stretch is checked for zeros right before it is scanned, while
+      // it is in the cache.
+      constexpr size_t kWindow = size_t{1} << 16;
+      for (size_t at = begin; at < end; at += kWindow) {
+        const size_t to = end - at < kWindow ? end : at + kWindow;
+        if (std::memchr(p + at, 0, to - at) != nullptr) {
+          zeros[i] = 1;
+          return;
+        }
+        counts[i] += CountLineEnds(p, at, to, sep, &last);
+      }
+    }
     lasts[i] = last;
     any[i] = counts[i] != 0;
   });
   size_t rows = 0, last = 0;
   bool found = false;
   for (size_t i = 0; i < parts; ++i) {
+    if (zeros[i]) {
+      *zero = true;
+      return TableShape{};
+    }
     rows += counts[i];
     if (any[i]) last = lasts[i], found = true;
   }

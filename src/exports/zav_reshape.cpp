@@ -90,10 +90,16 @@ zav_status zav_insert_constant_column(char *table, size_t length, size_t capacit
 zav_status zav_transpose(char *table, size_t length, size_t capacity,
                          const zav_options *options, zav_result *result) {
   const zav::SeparatorText sep(options);
-  return zav::ModernCall(table, length, capacity, options, result,
-                         [&](char *buffer, int32_t size) {
-                           zav::ZavMatrixTranspose_C(buffer, size, sep.text);
-                         });
+  // The transpose reads the text's shape in one pass, which also checks it
+  // for zero bytes.
+  const bool check_zero = !zav::TextChecked(options);
+  return zav::ModernCall(
+      table, length, capacity, options, result,
+      [&](char *buffer, int32_t size) {
+        zav::ZavMatrixTranspose_C(buffer, size, static_cast<int32_t>(length), sep.text,
+                                  check_zero);
+      },
+      /*kept=*/0, zav::ZeroCheck::kByOperation);
 }
 
 zav_status zav_template(char *table, size_t length, size_t capacity, const char *mask,

@@ -8,8 +8,9 @@
 //
 // Rather than looking the cells up column by column, the block is read twice
 // in text order with no index: the first pass sums the bytes of every result
-// row, which gives where each starts; the second appends every field to its
-// result row. Text after the block's last CR LF is carried over at the end.
+// row, which gives where each starts; the second reads a copy of the text
+// and appends every field to its result row in place. Text after the
+// block's last CR LF is carried over at the end.
 // A large block is read in parts of whole rows side by side: the first pass
 // sums each part's bytes per column, which gives where each part's cells
 // of every result row start, and the second writes them there.
@@ -30,6 +31,7 @@
 #include "cellwalk.h"
 #include "datablock.h"
 #include "frame.h"
+#include "report.h"
 #include "simd.h"
 #include "threads.h"
 
@@ -241,16 +243,20 @@ InvertResult InvertProc(char *lpData, int32_t size, const TableShape &shape,
 
   auto *place = reinterpret_cast<int64_t *>(columns.Lock());
   int64_t seen = 0;  // the cells that a field reaches
+  // The cells are read from a copy of the text in the work block and go
+  // straight to their place in lpData: the copy fills the block's fresh
+  // pages in one stream, where cells written into them would come in
+  // NbCol streams, each page zeroed by the system long before its cells
+  // arrive, and no second copy of the result is needed.
+  const int64_t copy = static_cast<int64_t>(shape.end) + tail + 1;  // with the zero
   if (parts > 1) {
-    // The work block's fresh pages are made present here, each part its
-    // share: when the cells go in, every part writes into nearly every page.
-    const int64_t touch = std::min<int64_t>(size, shape.end + total);
+    // Each part copies its share of the text, after it has read its cells.
     RunParts(parts, [&](size_t i) {
       int64_t *mine = sums.data() + i * static_cast<size_t>(nb_col);
       WalkPart(lpData, shape, cut[i], [&](int64_t, int64_t c, int32_t, int32_t len) { mine[c] += len; });
-      const int64_t a = touch * static_cast<int64_t>(i) / static_cast<int64_t>(parts);
-      const int64_t b = touch * static_cast<int64_t>(i + 1) / static_cast<int64_t>(parts);
-      std::memset(out + a, 0, static_cast<size_t>(b - a));
+      const int64_t a = copy * static_cast<int64_t>(i) / static_cast<int64_t>(parts);
+      const int64_t b = copy * static_cast<int64_t>(i + 1) / static_cast<int64_t>(parts);
+      std::memcpy(out + a, lpData + a, static_cast<size_t>(b - a));
     });
     for (size_t i = 0; i < parts; ++i)
       for (int32_t c = 0; c < nb_col; ++c) place[c] += sums[i * static_cast<size_t>(nb_col) + c];
@@ -265,6 +271,8 @@ InvertResult InvertProc(char *lpData, int32_t size, const TableShape &shape,
   }
   for (int32_t c = 0; c < nb_col; ++c) total += place[c];
   if (total > size - 1) return InvertResult::kNoFit;
+  if (parts <= 1) std::memcpy(out, lpData, static_cast<size_t>(copy));
+  const char *const src = out;
 
   int64_t start = 0;
   for (int32_t c = 0; c < nb_col; ++c) {
@@ -300,40 +308,52 @@ InvertResult InvertProc(char *lpData, int32_t size, const TableShape &shape,
     }
     RunParts(parts, [&](size_t i) {
       int64_t *mine = sums.data() + i * static_cast<size_t>(nb_col);
-      WalkPart(lpData, shape, cut[i], [&](int64_t r, int64_t c, int32_t at, int32_t len) {
-        char *p = out + mine[c];
-        CopyCell(p, lpData + at, len);
-        mine[c] = end_cell(p + len, static_cast<int32_t>(r)) - out;
+      WalkPart(src, shape, cut[i], [&](int64_t r, int64_t c, int32_t at, int32_t len) {
+        char *p = lpData + mine[c];
+        CopyCell(p, src + at, len);
+        mine[c] = end_cell(p + len, static_cast<int32_t>(r)) - lpData;
       });
     });
   } else {
-    WalkCells(lpData, shape, [&](int64_t r, int64_t c, int32_t at, int32_t len) {
-      char *p = out + place[c];
-      CopyCell(p, lpData + at, len);
-      place[c] = end_cell(p + len, static_cast<int32_t>(r)) - out;
+    WalkCells(src, shape, [&](int64_t r, int64_t c, int32_t at, int32_t len) {
+      char *p = lpData + place[c];
+      CopyCell(p, src + at, len);
+      place[c] = end_cell(p + len, static_cast<int32_t>(r)) - lpData;
     });
   }
   // The cells past the block's last field are empty.
   for (int64_t k = seen, cells = static_cast<int64_t>(nb_row) * nb_col; k < cells; ++k) {
     const int32_t c = static_cast<int32_t>(k % nb_col), r = static_cast<int32_t>(k / nb_col);
-    place[c] = end_cell(out + place[c], r) - out;
+    place[c] = end_cell(lpData + place[c], r) - lpData;
   }
-  std::memcpy(out + start, lpData + shape.end, static_cast<size_t>(tail));
-  std::memcpy(lpData, out, static_cast<size_t>(total));
+  std::memcpy(lpData + start, src + shape.end, static_cast<size_t>(tail));
   lpData[total] = 0;
   return InvertResult::kDone;
 }
 
-int32_t ZavMatrixTranspose_C(char *lpData, int32_t size, const char *lpSep) {
-  if (!ValidBlock(lpData, size)) return 0;
+int32_t ZavMatrixTranspose_C(char *lpData, int32_t size, int32_t length, const char *lpSep,
+                             bool check_zero) {
   FilterInit(lpSep);
-  if (!CheckEndOfFile(lpData, size)) {
+  EndRepairUndo undo;
+  const int32_t repaired = RepairEnd(lpData, size, length, &undo);
+  if (repaired < 0) {
+    // A text with a zero byte is refused before any failure is shown.
+    if (check_zero && HasZeroByte(lpData, static_cast<size_t>(length))) {
+      ReportStatus(ZAV_BAD_INPUT);
+      return 0;
+    }
     NoFitMsg();
+    return 0;
+  }
+  bool zero = false;
+  const TableShape shape = ShapeOf(lpData, repaired, check_zero ? &zero : nullptr);
+  if (zero) {
+    undo.Apply(lpData);
+    ReportStatus(ZAV_BAD_INPUT);
     return 0;
   }
   // The table of result rows takes the place of a cell index: without it the
   // operation does not run.
-  const TableShape shape = ShapeOf(lpData);
   GlobalBlock columns =
       GlobalBlock::Alloc(static_cast<uint32_t>(shape.cols > 0 ? shape.cols : 1) * 8);
   if (!columns) {

@@ -22,8 +22,12 @@ enum class InvertResult {
 InvertResult InvertProc(char *lpData, int32_t size, const TableShape &shape,
                         GlobalBlock &columns);
 
-// The export's body (see zavlib.h for its contract).
-int32_t ZavMatrixTranspose_C(char *lpData, int32_t size, const char *lpSep);
+// The export's body (see zavlib.h for its contract), for the text of
+// `length` bytes followed by a zero. With `check_zero`, a zero byte within
+// the text is found in the pass that reads its shape, and the call then
+// reports ZAV_BAD_INPUT before it has shown anything, the text as it was.
+int32_t ZavMatrixTranspose_C(char *lpData, int32_t size, int32_t length, const char *lpSep,
+                             bool check_zero);
 
 }  // namespace zav
 
