@@ -111,8 +111,8 @@ TEST_F(TemplateTest, RebuildsTheBlock) {
 // after the last CR LF carried over.
 template <class Format>
 std::string ByLookups(const std::string &repaired, int32_t sr, int32_t sc, int32_t er,
-                      int32_t ec, Format &&format) {
-  FilterInit("");
+                      int32_t ec, Format &&format, const char *sep = "") {
+  FilterInit(sep);
   std::string expected;
   Index index(BuildFilterDataIndex(repaired.c_str()));
   const IndexView v = index.view();
@@ -124,7 +124,7 @@ std::string ByLookups(const std::string &repaired, int32_t sr, int32_t sc, int32
           repaired.substr(static_cast<size_t>(cell.offset), static_cast<size_t>(cell.size));
       if (IsTemplate(c, r, sr, sc, er, ec)) text = format(text);
       expected += text;
-      expected += c == v.NbCol() ? "\r\n" : "\t";
+      expected += c == v.NbCol() ? std::string("\r\n") : std::string(1, TAB[0]);
     }
   const size_t last = repaired.rfind("\r\n");
   if (last != std::string::npos) expected += repaired.substr(last + 2);
@@ -195,6 +195,7 @@ TEST_F(TemplateTest, InPlaceMatchesTheLookups) {
     std::string table;
     const char *mask;
     int32_t sr, sc, er, ec;
+    const char *sep = "";
   };
   const Case cases[] = {
       {"ragged, grows", Block("ab{TAB}c{TAB}d{CR}{LF}e{CR}{LF}f{TAB}g{TAB}h{TAB}i{TAB}j{CR}{LF}k{CR}{LF}"),
@@ -211,6 +212,8 @@ TEST_F(TemplateTest, InPlaceMatchesTheLookups) {
        "<X>", 0, 1, 0, 1},
       {"long cell formatted away", Block("a{TAB}") + long_cell + Block("{CR}{LF}"), "X", 0, 2, 0,
        2},
+      // A separator that is also part of the line end.
+      {"LF separates", "ab\ncd\r\nef\ng\r\nh\r\n", "<X>", 0, 0, 0, 0, "\n"},
       {"more waits than the first queue", rows(20000, Block("7{TAB}x{CR}{LF}")), "<<<<<<9>>>>>>", 0, 1, 0,
        1},
   };
@@ -224,24 +227,25 @@ TEST_F(TemplateTest, InPlaceMatchesTheLookups) {
                              static_cast<int32_t>(text.size()), out);
           f.resize(static_cast<size_t>(out.length()));
           return f;
-        });
+        }, c.sep);
     // Junk after the text, which must become zeros.
     GuardedBuffer buffer = GuardedBuffer::WithRoom(c.table, c.table.size() * 8 + (size_t{1} << 20));
     std::memset(buffer.data() + c.table.size() + 1, 'j', static_cast<size_t>(buffer.size()) - c.table.size() - 1);
-    ASSERT_EQ(ZAVTEMPLATE_C(buffer.data(), c.mask, buffer.size(), c.sr, c.sc, c.er, c.ec, ""), 1);
+    ASSERT_EQ(ZAVTEMPLATE_C(buffer.data(), c.mask, buffer.size(), c.sr, c.sc, c.er, c.ec, c.sep), 1);
     std::string raw = expected;
     raw.resize(static_cast<size_t>(buffer.size()), '\0');
     EXPECT_TRUE(buffer.raw() == raw) << buffer.text().substr(0, 200);
     EXPECT_TRUE(buffer.GuardIntact());
     // The least room that holds the result, and one byte less.
     const Outcome fits = Fill(c.table, c.mask, c.sr, c.sc, c.er, c.ec,
-                              expected.size() > c.table.size() ? expected.size() - c.table.size() : 0);
+                              expected.size() > c.table.size() ? expected.size() - c.table.size() : 0,
+                              c.sep);
     EXPECT_EQ(fits.result, 1);
     EXPECT_TRUE(fits.text == expected);
     if (expected.size() > c.table.size()) {
       log_.clear();
-      const Outcome tight =
-          Fill(c.table, c.mask, c.sr, c.sc, c.er, c.ec, expected.size() - c.table.size() - 1);
+      const Outcome tight = Fill(c.table, c.mask, c.sr, c.sc, c.er, c.ec,
+                                 expected.size() - c.table.size() - 1, c.sep);
       EXPECT_EQ(tight.result, 0);
       EXPECT_TRUE(tight.text == c.table);
       EXPECT_TRUE(tight.guard);

@@ -181,7 +181,7 @@ struct Rect {
 // after it, so with rect_cells formatted cells no more than
 // rect_cells * temp_len + 2 per cell ever waits; the caller reserves the
 // queue's block for that. What the new text needs is at most the cells'
-// texts (the rows' bytes less their CR LFs), plus temp_len per formatted
+// texts (the rows' bytes less the CR of each row), plus temp_len per formatted
 // cell, plus the line ends and separators, plus the text after the rows:
 // the caller takes this path only
 // when that fits, so the pass never runs out of room after it has changed a
@@ -197,7 +197,7 @@ class InPlaceFill {
   void Copy(int32_t at, int32_t len, const char *end, int32_t end_len) {
     int32_t done = 0;
     // A cell longer than the stage's room goes through it in parts.
-    while (stage_end_ - p_ < len - done + 2) {
+    while (stage_end_ - p_ < static_cast<int64_t>(len - done) + 2) {
       const auto room = static_cast<int32_t>(stage_end_ - p_);
       const int32_t n = room < len - done ? room : len - done;
       std::memcpy(p_, d_ + at + done, static_cast<size_t>(n));
@@ -212,7 +212,7 @@ class InPlaceFill {
 
   // Cell text [at, at + len) formatted through the template, and its end.
   void FormatCell(int32_t at, int32_t len, const char *end, int32_t end_len) {
-    if (stage_end_ - p_ < temp_len_ + 2) Flush(at);
+    if (stage_end_ - p_ < static_cast<int64_t>(temp_len_) + 2) Flush(at);
     char *p = p_;
     zav::Format(t_, temp_len_, reinterpret_cast<const unsigned char *>(d_ + at), len,
                 [&p](char b) { *p++ = b; });
@@ -293,8 +293,9 @@ int32_t SetTemplate(const TableShape &shape, char *lpData, int32_t length, const
   const int64_t rect_cells = rect.Cells(nb_row, nb_col);
   // The most the new text can need, and the most that can wait to be
   // written in place (InPlaceFill).
-  // (The cells' texts hold at most the rows' bytes but their CR LFs.)
-  const int64_t most = rows_end - 2 * static_cast<int64_t>(nb_row) + rect_cells * temp_len +
+  // (The cells' texts hold at most the rows' bytes but the CR of each
+  // row's end, which is a line end or, with CR as separator, a field end.)
+  const int64_t most = rows_end - static_cast<int64_t>(nb_row) + rect_cells * temp_len +
                        static_cast<int64_t>(nb_row) * (nb_col + 1) + (length - rows_end);
   const int64_t room = QueueRoom(rect_cells * temp_len + 2 * cells + 2);
   const int64_t stage = kStage + (rect_cells > 0 ? temp_len + 2 : 0);
