@@ -181,11 +181,10 @@ struct Rect {
 // after it, so with rect_cells formatted cells no more than
 // rect_cells * temp_len + 2 per cell ever waits; the caller reserves the
 // queue's block for that. What the new text needs is at most the cells'
-// texts (the rows' bytes less the CR of each row), plus temp_len per formatted
-// cell, plus the line ends and separators, plus the text after the rows:
-// the caller takes this path only
-// when that fits, so the pass never runs out of room after it has changed a
-// byte.
+// texts (the rows' bytes less the CR of each row), plus temp_len per
+// formatted cell, plus the line ends and separators, plus the text after the
+// rows: the caller takes this path only when that fits, so the pass never
+// runs out of room after it has changed a byte.
 class InPlaceFill {
  public:
   InPlaceFill(char *data, const char *temp, int32_t temp_len, char *stage, int32_t stage_size,
@@ -269,11 +268,11 @@ class InPlaceFill {
   int64_t w_ = 0;  // where the next byte of the new text goes
 };
 
-// The queue's room for a fill in place (a power of two), or 0 when that is
-// more than a block can have.
 constexpr int64_t kStage = int64_t{1} << 16;
 constexpr int64_t kSmallBlock = int64_t{1} << 20;
 
+// The queue's room for a fill in place (a power of two), or 0 when that is
+// more than a block can have.
 int64_t QueueRoom(int64_t waiting) {
   int64_t room = 256;
   while (room < 2 * waiting) room *= 2;
