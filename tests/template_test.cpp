@@ -1,10 +1,14 @@
 // Template fill through its export.
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <random>
+#include <vector>
 #include <string>
 
 #include "cellindex.h"
 #include "datablock.h"
+#include "pending.h"
 #include "template.h"
 #include "testutil.h"
 
@@ -102,13 +106,37 @@ TEST_F(TemplateTest, RebuildsTheBlock) {
   }
 }
 
+// What looking every cell of the repaired block up through the cell index
+// gives, the cells of the rectangle formatted by format(text), and the text
+// after the last CR LF carried over.
+template <class Format>
+std::string ByLookups(const std::string &repaired, int32_t sr, int32_t sc, int32_t er,
+                      int32_t ec, Format &&format, const char *sep = "") {
+  FilterInit(sep);
+  std::string expected;
+  Index index(BuildFilterDataIndex(repaired.c_str()));
+  const IndexView v = index.view();
+  cell_info cell{};
+  for (int32_t r = 1; r <= v.NbRow(); ++r)
+    for (int32_t c = 1; c <= v.NbCol(); ++c) {
+      FilterGetCell(v, r, c, &cell);
+      std::string text =
+          repaired.substr(static_cast<size_t>(cell.offset), static_cast<size_t>(cell.size));
+      if (IsTemplate(c, r, sr, sc, er, ec)) text = format(text);
+      expected += text;
+      expected += c == v.NbCol() ? std::string("\r\n") : std::string(1, TAB[0]);
+    }
+  const size_t last = repaired.rfind("\r\n");
+  if (last != std::string::npos) expected += repaired.substr(last + 2);
+  return expected;
+}
+
 // The cells are read in place: on ragged tables (later cells shift, rows
 // longer than the first reach past the last cell, a last row that the end
 // repair closes) the result is what looking every cell up through the cell
 // index of the repaired block gives.
 TEST_F(TemplateTest, MatchesTheCellByCellLookups) {
   std::mt19937 rng(19);
-  FilterInit("");
   for (int i = 0; i < 300; ++i) {
     const int rows = 1 + static_cast<int>(rng() % 10), cols = 1 + static_cast<int>(rng() % 8);
     std::string table;
@@ -128,36 +156,137 @@ TEST_F(TemplateTest, MatchesTheCellByCellLookups) {
     const std::string repaired = table.size() >= 2 && table.compare(table.size() - 2, 2, "\r\n") == 0
                                      ? table
                                      : table + "\r\n";
-    std::string expected;
-    {
-      Index index(BuildFilterDataIndex(repaired.c_str()));
-      const IndexView v = index.view();
-      cell_info cell{};
-      for (int32_t r = 1; r <= v.NbRow(); ++r)
-        for (int32_t c = 1; c <= v.NbCol(); ++c) {
-          FilterGetCell(v, r, c, &cell);
-          std::string text =
-              repaired.substr(static_cast<size_t>(cell.offset), static_cast<size_t>(cell.size));
-          if (IsTemplate(c, r, sr, sc, er, ec)) {
-            // "U-9" on this alphabet: the first letter upper-cased, a
-            // dash, the first digit after it.
-            std::string f;
-            size_t at = 0;
-            while (at < text.size() && !std::isalpha(static_cast<unsigned char>(text[at]))) ++at;
-            if (at < text.size()) f += static_cast<char>(std::toupper(static_cast<unsigned char>(text[at++])));
-            f += '-';
-            while (at < text.size() && !std::isdigit(static_cast<unsigned char>(text[at]))) ++at;
-            if (at < text.size()) f += text[at];
-            text = f;
-          }
-          expected += text;
-          expected += c == v.NbCol() ? "\r\n" : "\t";
-        }
+    const std::string expected = ByLookups(repaired, sr, sc, er, ec, [](const std::string &text) {
+      // "U-9" on this alphabet: the first letter upper-cased, a dash, the
+      // first digit after it.
+      std::string f;
+      size_t at = 0;
+      while (at < text.size() && !std::isalpha(static_cast<unsigned char>(text[at]))) ++at;
+      if (at < text.size()) f += static_cast<char>(std::toupper(static_cast<unsigned char>(text[at++])));
+      f += '-';
+      while (at < text.size() && !std::isdigit(static_cast<unsigned char>(text[at]))) ++at;
+      if (at < text.size()) f += text[at];
+      return f;
+    });
+    // Room for the result alone (rebuilt in a work block), and room for the
+    // most any cells could need (rewritten in place as the block is read).
+    for (const size_t room : {expected.size() + 8, table.size() * 4 + 64}) {
+      const Outcome o = Fill(table, "U-9", sr, sc, er, ec, room);
+      ASSERT_EQ(o.result, 1) << table;
+      EXPECT_EQ(o.text, expected) << table << " " << sr << "," << sc << "," << er << "," << ec;
     }
-    const Outcome o = Fill(table, "U-9", sr, sc, er, ec, expected.size() + 8);
-    ASSERT_EQ(o.result, 1) << table;
-    EXPECT_EQ(o.text, expected) << table << " " << sr << "," << sc << "," << er << "," << ec;
   }
+}
+
+// The new text written over the block as it is read: where cells grow, their
+// bytes wait until the text they cover has been read, also when more waits
+// than the first queue holds or a cell is longer than the stage it passes
+// through; where cells shrink, the text closes up. The bytes after it are
+// zero, and the least room for the result is the same as when rebuilt apart.
+TEST_F(TemplateTest, InPlaceMatchesTheLookups) {
+  const auto rows = [](int n, const std::string &row) {
+    std::string t;
+    for (int i = 0; i < n; ++i) t += row;
+    return t;
+  };
+  const std::string long_cell(70000, 'q');
+  struct Case {
+    const char *what;
+    std::string table;
+    const char *mask;
+    int32_t sr, sc, er, ec;
+    const char *sep = "";
+  };
+  const Case cases[] = {
+      {"ragged, grows", Block("ab{TAB}c{TAB}d{CR}{LF}e{CR}{LF}f{TAB}g{TAB}h{TAB}i{TAB}j{CR}{LF}k{CR}{LF}"),
+       "<<X>>", 0, 0, 0, 0},
+      {"ragged, shrinks", Block("12{TAB}345{CR}{LF}6{TAB}7{TAB}8{CR}{LF}90{CR}{LF}"), "9", 0, 0, 0,
+       0},
+      {"empty cells past the last field", Block("a{TAB}b{TAB}c{CR}{LF}d{CR}{LF}"), "(X)", 0, 0,
+       0, 0},
+      {"rectangle inside", rows(5, Block("aa{TAB}bb{TAB}cc{TAB}dd{CR}{LF}")), "[UU]", 2, 2, 3, 3},
+      {"rectangle past the table", rows(3, Block("aa{TAB}bb{CR}{LF}")), "[X]", 2, 2, 9, 9},
+      {"first row and column only", rows(3, Block("aa{TAB}bb{CR}{LF}")), "X", 1, 1, 1, 1},
+      {"text after the rows", Block("ab{TAB}cd{CR}{LF}ef{LF}  "), "(XX)", 0, 0, 0, 0},
+      {"long cell through the stage", Block("a{TAB}") + long_cell + Block("{TAB}b{CR}{LF}c{CR}{LF}"),
+       "<X>", 0, 1, 0, 1},
+      {"long cell formatted away", Block("a{TAB}") + long_cell + Block("{CR}{LF}"), "X", 0, 2, 0,
+       2},
+      // A separator that is also part of the line end.
+      {"LF separates", "ab\ncd\r\nef\ng\r\nh\r\n", "<X>", 0, 0, 0, 0, "\n"},
+      {"more waits than the first queue", rows(20000, Block("7{TAB}x{CR}{LF}")), "<<<<<<9>>>>>>", 0, 1, 0,
+       1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string expected =
+        ByLookups(c.table, c.sr, c.sc, c.er, c.ec, [&](const std::string &text) {
+          std::string f(std::strlen(c.mask) + 1, 0);
+          TextOut out(f.data(), static_cast<int32_t>(f.size()));
+          FormatTemplateCell(c.mask, static_cast<int32_t>(std::strlen(c.mask)), text.data(),
+                             static_cast<int32_t>(text.size()), out);
+          f.resize(static_cast<size_t>(out.length()));
+          return f;
+        }, c.sep);
+    // Junk after the text, which must become zeros.
+    GuardedBuffer buffer = GuardedBuffer::WithRoom(c.table, c.table.size() * 8 + (size_t{1} << 20));
+    std::memset(buffer.data() + c.table.size() + 1, 'j', static_cast<size_t>(buffer.size()) - c.table.size() - 1);
+    ASSERT_EQ(ZAVTEMPLATE_C(buffer.data(), c.mask, buffer.size(), c.sr, c.sc, c.er, c.ec, c.sep), 1);
+    std::string raw = expected;
+    raw.resize(static_cast<size_t>(buffer.size()), '\0');
+    EXPECT_TRUE(buffer.raw() == raw) << buffer.text().substr(0, 200);
+    EXPECT_TRUE(buffer.GuardIntact());
+    // The least room that holds the result, and one byte less.
+    const Outcome fits = Fill(c.table, c.mask, c.sr, c.sc, c.er, c.ec,
+                              expected.size() > c.table.size() ? expected.size() - c.table.size() : 0,
+                              c.sep);
+    EXPECT_EQ(fits.result, 1);
+    EXPECT_TRUE(fits.text == expected);
+    if (expected.size() > c.table.size()) {
+      log_.clear();
+      const Outcome tight = Fill(c.table, c.mask, c.sr, c.sc, c.er, c.ec,
+                                 expected.size() - c.table.size() - 1, c.sep);
+      EXPECT_EQ(tight.result, 0);
+      EXPECT_TRUE(tight.text == c.table);
+      EXPECT_TRUE(tight.guard);
+      EXPECT_EQ(log_.texts(), std::vector<std::string>{"result does not fit in buffer"});
+    }
+  }
+}
+
+// The queue of the fill in place gives its bytes back in the order they
+// came, across the ring's end and its doublings, which move what had wrapped.
+TEST_F(TemplateTest, PendingBytesKeepTheirOrder) {
+  std::mt19937 rng(7);
+  std::vector<char> block(size_t{1} << 18);
+  PendingBytes queue(block.data(), static_cast<int64_t>(block.size()));
+  std::string expected, got;
+  char next = 0;
+  for (int step = 0; step < 400; ++step) {
+    // Mostly more in than out, so the queue wraps and grows while wrapped.
+    std::string in(rng() % 3000, 0);
+    for (char &c : in) c = next++;
+    if (rng() % 4 == 0 && !in.empty()) {
+      char *room = queue.Reserve(static_cast<int64_t>(in.size()));
+      if (room != nullptr) {
+        std::memcpy(room, in.data(), in.size());
+        queue.Commit(static_cast<int64_t>(in.size()));
+      } else {
+        for (char c : in) queue.Put(c);
+      }
+    } else {
+      queue.Put(in.data(), static_cast<int64_t>(in.size()));
+    }
+    expected += in;
+    std::string out(static_cast<size_t>(std::min<int64_t>(queue.size(), rng() % 2600)), 0);
+    queue.Take(out.data(), static_cast<int64_t>(out.size()));
+    got += out;
+    ASSERT_LE(queue.size(), static_cast<int64_t>(block.size()) / 2);
+  }
+  std::string rest(static_cast<size_t>(queue.size()), 0);
+  queue.Take(rest.data(), queue.size());
+  got += rest;
+  EXPECT_TRUE(got == expected);
 }
 
 TEST_F(TemplateTest, ZeroesTheBufferAfterTheNewText) {

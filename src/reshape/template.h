@@ -27,12 +27,14 @@ int16_t IsTemplate(int32_t col, int32_t row, int32_t StartRow, int32_t StartCol,
 void FormatTemplateCell(const char *lpTemp, int32_t temp_len, const char *cell,
                         int32_t cell_len, TextOut &out);
 
-// Rebuilds the block of shape `shape` cell by cell, the rectangle's cells
-// formatted, and zeroes the buffer after the new text up to `size`. 1 when
-// done; 0 after "memory error", or after "result does not fit in buffer" with
-// the buffer unchanged. Shows the wait cursor while it works.
-int32_t SetTemplate(const TableShape &shape, char *lpData, const char *lpTemp, int32_t size,
-                    int32_t StartRow, int32_t StartCol, int32_t EndRow, int32_t EndCol);
+// Rebuilds the block of shape `shape` and text length `length` cell by
+// cell, the rectangle's cells formatted, and zeroes the buffer after the new
+// text up to `size`. 1 when done; 0 after "memory error", or after "result
+// does not fit in buffer" with the buffer unchanged. Shows the wait cursor
+// while it works.
+int32_t SetTemplate(const TableShape &shape, char *lpData, int32_t length, const char *lpTemp,
+                    int32_t size, int32_t StartRow, int32_t StartCol, int32_t EndRow,
+                    int32_t EndCol);
 
 // The export's body (see zavlib.h for its contract).
 int32_t ZavTemplate_C(char *lpData, const char *lpTemp, int32_t size,

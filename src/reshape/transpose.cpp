@@ -33,33 +33,12 @@
 #include "frame.h"
 #include "report.h"
 #include "simd.h"
+#include "textout.h"
 #include "threads.h"
 
 namespace zav {
 
 namespace {
-
-// Copies a cell: most are short, and a call to memcpy would cost more than
-// the copy. Touches no byte outside [src, src + n) and [dst, dst + n).
-inline void CopyCell(char *dst, const char *src, int32_t n) {
-  if (n >= 8 && n <= 16) {
-    uint64_t a, b;
-    std::memcpy(&a, src, 8);
-    std::memcpy(&b, src + n - 8, 8);
-    std::memcpy(dst, &a, 8);
-    std::memcpy(dst + n - 8, &b, 8);
-  } else if (n >= 4 && n < 8) {
-    uint32_t a, b;
-    std::memcpy(&a, src, 4);
-    std::memcpy(&b, src + n - 4, 4);
-    std::memcpy(dst, &a, 4);
-    std::memcpy(dst + n - 4, &b, 4);
-  } else if (n > 16) {
-    std::memcpy(dst, src, static_cast<size_t>(n));
-  } else {
-    for (int32_t i = 0; i < n; ++i) dst[i] = src[i];
-  }
-}
 
 // The cells of the rows in [part.begin, part.end) as WalkCells visits them,
 // the part's first field being field number part.first_field.
