@@ -30,6 +30,16 @@ inline std::string Block(const std::string &pattern) {
   return out;
 }
 
+// `table` with a zero byte at `at` (from its end when `from_end`), in a
+// buffer `room` bytes longer whose bytes after the text are 'q'.
+inline std::vector<char> WithZeroByte(const std::string &table, size_t at, bool from_end,
+                                      size_t room) {
+  std::vector<char> buf(table.size() + room, 'q');
+  std::memcpy(buf.data(), table.data(), table.size());
+  buf[from_end ? table.size() - at : at] = 0;
+  return buf;
+}
+
 // A host buffer of `size` bytes holding `text`, followed by guard bytes that
 // no operation may touch.
 class GuardedBuffer {

@@ -323,10 +323,8 @@ TEST_F(TransposePartsTest, ZeroBytesAreRefusedWithTheTableAsItWas) {
   for (const ZeroCase &c : cases) {
     for (const int32_t threads : {1, 3}) {
       log_.clear();
-      std::string table = rows + c.last_line;
-      table[c.from_end ? table.size() - c.at : c.at] = 0;
-      std::vector<char> buf(table.size() + c.room, 'q');
-      std::memcpy(buf.data(), table.data(), table.size());
+      const std::string table = rows + c.last_line;
+      std::vector<char> buf = zav::test::WithZeroByte(table, c.at, c.from_end, c.room);
       const std::vector<char> before = buf;
       zav_options o{};
       o.threads = threads;
