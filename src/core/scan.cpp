@@ -82,9 +82,8 @@ TableShape ShapeOf(const char *lpData, int32_t length, bool *zero) {
     } else {
       // Each stretch is checked for zeros right before it is scanned, while
       // it is in the cache.
-      constexpr size_t kWindow = size_t{1} << 16;
-      for (size_t at = begin; at < end; at += kWindow) {
-        const size_t to = end - at < kWindow ? end : at + kWindow;
+      for (size_t at = begin; at < end; at += kZeroCheckStretch) {
+        const size_t to = end - at < kZeroCheckStretch ? end : at + kZeroCheckStretch;
         if (std::memchr(p + at, 0, to - at) != nullptr) {
           zeros[i] = 1;
           return;
@@ -141,10 +140,9 @@ bool ScanRowShape(const char *lpData, size_t length, RowShape *out, bool check_z
     const size_t stop = i + 1 == cut.size() ? length : cut[i].end;
     // Each stretch is checked for zeros before it is scanned, while it is
     // in the cache.
-    constexpr size_t kWindow = size_t{1} << 16;
     int64_t fields = 1;
-    for (size_t at = cut[i].begin; at < stop && !r.zero; at += kWindow) {
-      const size_t to = stop - at < kWindow ? stop : at + kWindow;
+    for (size_t at = cut[i].begin; at < stop && !r.zero; at += kZeroCheckStretch) {
+      const size_t to = stop - at < kZeroCheckStretch ? stop : at + kZeroCheckStretch;
       if (check_zero && std::memchr(p + at, 0, to - at) != nullptr) r.zero = true;
       const size_t rows_end = cut[i].end > cut[i].begin ? cut[i].end - 1 : cut[i].end;
       const size_t rows_to = to < rows_end ? to : rows_end;

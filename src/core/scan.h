@@ -124,6 +124,9 @@ size_t CountLineEnds(const unsigned char *p, size_t begin, size_t end, unsigned 
 // Whether p[0, n) holds a zero byte; in parts side by side when the call
 // may use threads.
 bool HasZeroByte(const char *p, size_t n);
+// The bytes a pass that also looks for zero bytes checks at a time, just
+// before it works on them, so that its own reading finds them in the cache.
+constexpr size_t kZeroCheckStretch = size_t{1} << 16;
 
 }  // namespace zav
 

@@ -175,14 +175,11 @@ bool CanScan(const Matcher &match) {
   return true;
 }
 
-// The bytes checked for a zero at a time, just before they are scanned, so
-// that the scan reads them from the cache.
-constexpr size_t kZeroWindow = size_t{1} << 16;
 // How far ahead of the scan the text is asked into the cache: a large
 // table then streams in while the stretches before it are worked on,
 // instead of in the pauses of one read (the zero check's) that does
 // nothing else.
-constexpr size_t kFetchAhead = kZeroWindow;
+constexpr size_t kFetchAhead = kZeroCheckStretch;
 
 // What the scan of a part counted besides its hits.
 struct PartCount {
@@ -224,7 +221,7 @@ bool ScanPart(const unsigned char *p, const Matcher &match, size_t begin, size_t
   int64_t last_hit = -1;
   uint64_t starts[FieldEndScanner::kWords];
   for (size_t window = begin; window < stop;) {
-    const size_t to = stop - window < kZeroWindow ? stop : window + kZeroWindow;
+    const size_t to = stop - window < kZeroCheckStretch ? stop : window + kZeroCheckStretch;
     if (check_zero && std::memchr(p + window, 0, to - window) != nullptr) {
       count->zero = true;
       return false;
