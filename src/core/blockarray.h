@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -58,6 +59,40 @@ class BlockArray {
   GlobalBlock block_;
   T *data_ = nullptr;
   int64_t n_ = 0, cap_ = 0;
+};
+
+// A fixed array of n trivially copyable T for an operation's per-row work,
+// its elements undefined until written. An array of many rows lives in a
+// block of its own, whose large pages make reading it in random order (as a
+// sort's gather does) much cheaper than on the heap's small pages; smaller
+// arrays, and one too large for a block, come from the heap. Throws
+// std::bad_alloc when memory ran out.
+template <class T>
+class RowArray {
+  static_assert(std::is_trivially_copyable_v<T>);
+
+ public:
+  explicit RowArray(size_t n) {
+    const uint64_t bytes = static_cast<uint64_t>(n) * sizeof(T);
+    if (bytes >= kInBlock && bytes <= INT32_MAX) {
+      block_ = GlobalBlock::Alloc(static_cast<uint32_t>(bytes));
+      if (block_) {
+        data_ = reinterpret_cast<T *>(block_.Lock());
+        return;
+      }
+    }
+    heap_.reset(new T[n]);  // throws when memory ran out
+    data_ = heap_.get();
+  }
+  T *get() const { return data_; }
+  T &operator[](size_t i) const { return data_[i]; }
+
+ private:
+  static constexpr uint64_t kInBlock = uint64_t{1} << 20;  // where blocks get large pages
+
+  GlobalBlock block_;
+  std::unique_ptr<T[]> heap_;
+  T *data_ = nullptr;
 };
 
 // Open addressing over slots that keep their hash and their id + 1 (0 marks

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "block.h"
+#include "blockarray.h"
 #include "datablock.h"
 #include "frame.h"
 #include "hash.h"
@@ -116,13 +117,12 @@ inline int CompareText(const TextKey &a, const TextKey &b) {
   return (a.len > b.len) - (a.len < b.len);
 }
 
-// Sorts the keys, and the records beside them, by 16-bit digits from the
+// Sorts keys[0, n), and the records beside them, by 16-bit digits from the
 // lowest; digits that every key shares are skipped.
-void RadixSort(std::vector<uint64_t> &keys, std::vector<uint32_t> &recs) {
-  const size_t n = keys.size();
+void RadixSort(RowArray<uint64_t> &keys, RowArray<uint32_t> &recs, size_t n) {
   if (n < 2) return;
-  std::vector<uint64_t> keys2(n);
-  std::vector<uint32_t> recs2(n);
+  RowArray<uint64_t> keys2(n);
+  RowArray<uint32_t> recs2(n);
   std::vector<uint32_t> count(65536);
   for (int shift = 0; shift < 64; shift += 16) {
     std::fill(count.begin(), count.end(), 0u);
@@ -139,8 +139,8 @@ void RadixSort(std::vector<uint64_t> &keys, std::vector<uint32_t> &recs) {
       keys2[at] = keys[i];
       recs2[at] = recs[i];
     }
-    keys.swap(keys2);
-    recs.swap(recs2);
+    std::swap(keys, keys2);
+    std::swap(recs, recs2);
   }
 }
 
@@ -230,15 +230,14 @@ std::vector<int32_t> SortRecords(const char *lpData, const IndexView &lpIndex, i
     return lpData + r->offset;
   };
   // Left uninitialised: every word is written before it is read.
-  const std::unique_ptr<uint64_t[]> packed(new uint64_t[static_cast<size_t>(n)]);
+  const RowArray<uint64_t> packed(static_cast<size_t>(n));
   if (datatype == 2 || datatype == 3) {
     // Numeric keys become their rank among the distinct nonzero values (0
     // for a key of value 0, which keeps the rule above), packed with the
     // record number into one sort word.
-    std::vector<uint64_t> order_bits;  // nonzero values as ordered bits
-    std::vector<uint32_t> holders;     // and their records
-    order_bits.reserve(static_cast<size_t>(n));
-    holders.reserve(static_cast<size_t>(n));
+    RowArray<uint64_t> order_bits(static_cast<size_t>(n));  // nonzero values as ordered bits
+    RowArray<uint32_t> holders(static_cast<size_t>(n));     // and their records
+    size_t m = 0;
     for (int32_t k = 0; k < n; ++k) {
       int32_t len;
       const char *p = key_text(k, kNumberKeyCut, &len);
@@ -254,11 +253,10 @@ std::vector<int32_t> SortRecords(const char *lpData, const IndexView &lpIndex, i
         std::memcpy(&bits, &v, 8);
         bits = bits >> 63 ? ~bits : bits | (uint64_t{1} << 63);
       }
-      order_bits.push_back(bits);
-      holders.push_back(static_cast<uint32_t>(k));
+      order_bits[m] = bits;
+      holders[m++] = static_cast<uint32_t>(k);
     }
-    RadixSort(order_bits, holders);
-    const size_t m = order_bits.size();
+    RadixSort(order_bits, holders, m);
     uint64_t distinct = 0;
     for (size_t i = 0; i < m; ++i) distinct += i == 0 || order_bits[i] != order_bits[i - 1];
     uint64_t rank = 0;
@@ -395,7 +393,7 @@ void OrderByProc(char *lpData, int32_t size, const IndexView &lpIndex, int32_t c
   }
   try {
     const char *text = original != nullptr ? original : lpData;  // the same text
-    const std::unique_ptr<Extent[]> extent(new Extent[static_cast<size_t>(n)]);
+    const RowArray<Extent> extent(static_cast<size_t>(n));
     const std::vector<int32_t> order =
         SortRecords(text, lpIndex, n, aced == 1, datatype, extent.get());
     std::vector<std::pair<int32_t, int32_t>> rest;  // the rows without the key field
@@ -519,8 +517,8 @@ SourceOrder OrderSourceByText(char *lpData, int32_t size, const char *source, in
       rows += here;
     }
     // Left uninitialised: records [0, n) are written before they are read.
-    const std::unique_ptr<uint32_t[]> key(new uint32_t[static_cast<size_t>(rows)]);  // its number, then its rank
-    const std::unique_ptr<Extent[]> extent(new Extent[static_cast<size_t>(rows)]);
+    const RowArray<uint32_t> key(static_cast<size_t>(rows));  // its number, then its rank
+    const RowArray<Extent> extent(static_cast<size_t>(rows));
     RunParts(cut.size(), [&](size_t i) {
       try {
         WalkSourcePart(p, end, cut[i], col, key.get(), extent.get(), part[i]);
