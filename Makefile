@@ -21,7 +21,7 @@ FUZZ_BUILD ?= build-fuzz
 TSAN_BUILD ?= build-tsan
 # The tests that run threads, run again under ThreadSanitizer (not the
 # unload tests: they fork, which ThreadSanitizer does not follow).
-TSAN_TESTS ?= ExportLockTest.*:ThreadStressTest.*:ThreadsTest.*:WorkPoolTest.*:CrossTabThreadsTest.*
+TSAN_TESTS ?= ExportLockTest.*:ThreadStressTest.*:ThreadsTest.*:WorkPoolTest.*:CrossTabThreadsTest.*:TransposePartsTest.*:OrderInPartsTest.*
 FUZZ_RUNS  ?= 100000
 # The sanitizer tree's library and tools at -O1, as the sanitizers advise:
 # its suite runs in half the time, most of it in the tools' processes. The

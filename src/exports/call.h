@@ -77,6 +77,18 @@ inline zav_options LegacyOptions(const char *lpSep) {
   return o;
 }
 
+// A legacy block's text: its length, the bytes before its first zero,
+// when the block holds one within `size` (otherwise the block message has
+// been shown: false). The options then tell the modern call that the text
+// holds no zero byte, so that no pass of its own looks for one again.
+inline bool LegacyText(const char *lpData, int32_t size, zav_options *options, size_t *length) {
+  int32_t n = 0;
+  if (!ValidBlock(lpData, size, &n)) return false;
+  options->flags |= ZAV_TEXT_CHECKED;
+  *length = static_cast<size_t>(n);
+  return true;
+}
+
 // The separator text that FilterInit reads for a separator byte of the
 // options (0: TAB).
 struct SeparatorText {

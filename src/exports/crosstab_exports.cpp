@@ -19,17 +19,17 @@ ZAVAPI uint16_t ZAVCROSSTAB_C(char *lpData, int32_t size, int16_t row,
                               const char *lpTitle, int16_t ValCol,
                               const char *lpSep) {
   return zav::LegacyCall(uint16_t{0}, [&]() -> uint16_t {
-    if (!zav::ValidBlock(lpData, size)) return 0;
+    zav_options options = zav::LegacyOptions(lpSep);
+    size_t length = 0;
+    if (!zav::LegacyText(lpData, size, &options, &length)) return 0;
     // The title line holds each title once: it is shorter than the table
     // or the list of titles, with a separator and CR LF.
     // Its buffer is left uninitialised: only the bytes of the line are
     // touched.
-    const size_t length = std::strlen(lpData);
     const std::string original(lpData, length);
     const size_t line_room = length + (lpTitle != nullptr ? std::strlen(lpTitle) : 0) + 8;
     const std::unique_ptr<char[]> line(new char[line_room]);
     size_t line_length = 0;
-    const zav_options options = zav::LegacyOptions(lpSep);
     if (zav_crosstab(lpData, length, static_cast<size_t>(size), row, lpRow, title, lpTitle,
                      ValCol, &options, line.get(), line_room, &line_length,
                      nullptr) != ZAV_OK)

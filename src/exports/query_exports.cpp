@@ -12,14 +12,15 @@ extern "C" {
 ZAVAPI int32_t ZAVSQLFILTER_C(char *lpData, int32_t size, const char *Select, char *Order,
                               const char *Where, const char *Sep, const char * /*Columns*/) {
   return zav::LegacyCall(int32_t{0}, [&]() -> int32_t {
-    if (!zav::ValidBlock(lpData, size)) return 0;
+    zav_options options = zav::LegacyOptions(Sep);
+    size_t length = 0;
+    if (!zav::LegacyText(lpData, size, &options, &length)) return 0;
     if (Order != nullptr) {
       zav::DeleteLeadingBlank(Order);
       zav::DeleteTrailBlank(Order);
     }
-    const zav_options options = zav::LegacyOptions(Sep);
     int32_t columns = 0;
-    return zav_filter(lpData, std::strlen(lpData), static_cast<size_t>(size), Select, Order,
+    return zav_filter(lpData, length, static_cast<size_t>(size), Select, Order,
                       Where, &options, &columns, nullptr) == ZAV_OK
                ? columns
                : 0;

@@ -82,9 +82,10 @@ ZAVAPI int32_t ZAVINSERTCONSTCOL_C(char *lpDest, int32_t Dsize,
 
 ZAVAPI int32_t ZAVMATRIXTRANSPOSE_C(char *lpData, int32_t size, const char *lpSep) {
   return zav::LegacyCall(int32_t{0}, [&]() -> int32_t {
-    if (!zav::ValidBlock(lpData, size)) return 0;
-    const zav_options options = zav::LegacyOptions(lpSep);
-    return zav_transpose(lpData, std::strlen(lpData), static_cast<size_t>(size), &options,
+    zav_options options = zav::LegacyOptions(lpSep);
+    size_t length = 0;
+    if (!zav::LegacyText(lpData, size, &options, &length)) return 0;
+    return zav_transpose(lpData, length, static_cast<size_t>(size), &options,
                          nullptr) == ZAV_OK
                ? 1
                : 0;
@@ -95,10 +96,11 @@ ZAVAPI int32_t ZAVTEMPLATE_C(char *lpData, const char *lpTemp, int32_t size,
                              int32_t StartRow, int32_t StartCol, int32_t EndRow,
                              int32_t EndCol, const char *lpSep) {
   return zav::LegacyCall(int32_t{0}, [&]() -> int32_t {
-    if (!zav::ValidBlock(lpData, size)) return 0;
-    const zav_options options = zav::LegacyOptions(lpSep);
+    zav_options options = zav::LegacyOptions(lpSep);
+    size_t length = 0;
+    if (!zav::LegacyText(lpData, size, &options, &length)) return 0;
     const zav_rect range{StartRow, StartCol, EndRow, EndCol};
-    return zav_template(lpData, std::strlen(lpData), static_cast<size_t>(size), lpTemp, &range,
+    return zav_template(lpData, length, static_cast<size_t>(size), lpTemp, &range,
                         &options, nullptr) == ZAV_OK
                ? 1
                : 0;

@@ -10,14 +10,12 @@ ZAVAPI int32_t ZAVSEARCHSTRING_C(char *lpData, int32_t size, const char *SearStr
                                  int32_t row, int32_t col, int16_t option,
                                  const char *lpSep) {
   return zav::LegacyCall(int32_t{0}, [&]() -> int32_t {
-    int32_t length = 0;
-    if (!zav::ValidBlock(lpData, size, &length)) return 0;
-    // The text ends at its first zero: it holds none.
     zav_options options = zav::LegacyOptions(lpSep);
-    options.flags |= ZAV_TEXT_CHECKED;
+    size_t length = 0;
+    if (!zav::LegacyText(lpData, size, &options, &length)) return 0;
     int32_t hits = 0;
     const zav_status status =
-        zav_search(lpData, static_cast<size_t>(length), static_cast<size_t>(size), SearStr, row,
+        zav_search(lpData, length, static_cast<size_t>(size), SearStr, row,
                    col, static_cast<uint16_t>(option), &options, &hits, nullptr);
     return status == ZAV_OK ? hits : 0;
   });

@@ -14,11 +14,12 @@ double Run(zav::Aggregate kind, char *lpData, int32_t size, int32_t SRow, int32_
            int32_t ERow, int32_t ECol, const char *lpSep) {
   return zav::LegacyCall(0.0, [&]() -> double {
     zav::WaitCursor wait;
-    if (!zav::ValidBlock(lpData, size)) return 0.0;
-    const zav_options options = zav::LegacyOptions(lpSep);
+    zav_options options = zav::LegacyOptions(lpSep);
+    size_t length = 0;
+    if (!zav::LegacyText(lpData, size, &options, &length)) return 0.0;
     const zav_rect range{SRow, SCol, ERow, ECol};
     zav_stats_result s;
-    if (zav_stats(lpData, std::strlen(lpData), static_cast<size_t>(size), &range, &options, &s,
+    if (zav_stats(lpData, length, static_cast<size_t>(size), &range, &options, &s,
                   nullptr) != ZAV_OK)
       return 0.0;
     const double value = kind == zav::Aggregate::kSum       ? s.sum
