@@ -192,15 +192,19 @@ size_t CountZeroKeys(std::string_view text, size_t begin, size_t size, char sep,
   for (size_t row = begin; row < size;) {
     size_t end = text.find("\r\n", row);
     if (end == std::string::npos || end >= size) end = size;
+    // The fields are short: a byte loop finds their ends sooner than a
+    // library search per field.
+    const auto field_end = [&](size_t from) {
+      while (from < end && base[from] != sep) ++from;
+      return from;
+    };
     size_t at = row;
     for (int32_t c = 1; c < col && at < end; ++c) {
-      const void *next = std::memchr(base + at, sep, end - at);
-      at = next == nullptr ? end + 1 : static_cast<size_t>(static_cast<const char *>(next) - base) + 1;
+      const size_t next = field_end(at);
+      at = next == end ? end + 1 : next + 1;
     }
     if (at <= end) {
-      const void *stop_at = std::memchr(base + at, sep, end - at);
-      const size_t stop =
-          stop_at == nullptr ? end : static_cast<size_t>(static_cast<const char *>(stop_at) - base);
+      const size_t stop = field_end(at);
       if (!PlainNonzero(base + at, stop - at)) {
         const std::string cell(text.substr(at, stop - at));
         char *rest = nullptr;
