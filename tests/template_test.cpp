@@ -131,6 +131,20 @@ std::string ByLookups(const std::string &repaired, int32_t sr, int32_t sc, int32
   return expected;
 }
 
+// The block that a fill through `mask` should leave: ByLookups, each cell
+// formatted on its own.
+std::string Filled(const std::string &repaired, const char *mask, int32_t sr, int32_t sc,
+                   int32_t er, int32_t ec, const char *sep = "") {
+  return ByLookups(repaired, sr, sc, er, ec, [&](const std::string &text) {
+    std::string f(std::strlen(mask) + 1, 0);
+    TextOut out(f.data(), static_cast<int32_t>(f.size()));
+    FormatTemplateCell(mask, static_cast<int32_t>(std::strlen(mask)), text.data(),
+                       static_cast<int32_t>(text.size()), out);
+    f.resize(static_cast<size_t>(out.length()));
+    return f;
+  }, sep);
+}
+
 // The cells are read in place: on ragged tables (later cells shift, rows
 // longer than the first reach past the last cell, a last row that the end
 // repair closes) the result is what looking every cell up through the cell
@@ -216,18 +230,17 @@ TEST_F(TemplateTest, InPlaceMatchesTheLookups) {
       {"LF separates", "ab\ncd\r\nef\ng\r\nh\r\n", "<X>", 0, 0, 0, 0, "\n"},
       {"more waits than the first queue", rows(20000, Block("7{TAB}x{CR}{LF}")), "<<<<<<9>>>>>>", 0, 1, 0,
        1},
+      // Nearly as much waits as the queue is reserved for: every cell gains
+      // the mask's literals, or (no field reaching it) its line end and
+      // separator.
+      {"literals on empty cells", rows(10000, Block("{TAB}{TAB}{TAB}{CR}{LF}")), "<<<<", 0, 0, 0,
+       0},
+      {"empty rows after a wide first row", std::string(998, '\t') + rows(101, "\r\n"), "X", 0, 0,
+       0, 0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string expected =
-        ByLookups(c.table, c.sr, c.sc, c.er, c.ec, [&](const std::string &text) {
-          std::string f(std::strlen(c.mask) + 1, 0);
-          TextOut out(f.data(), static_cast<int32_t>(f.size()));
-          FormatTemplateCell(c.mask, static_cast<int32_t>(std::strlen(c.mask)), text.data(),
-                             static_cast<int32_t>(text.size()), out);
-          f.resize(static_cast<size_t>(out.length()));
-          return f;
-        }, c.sep);
+    const std::string expected = Filled(c.table, c.mask, c.sr, c.sc, c.er, c.ec, c.sep);
     // Junk after the text, which must become zeros.
     GuardedBuffer buffer = GuardedBuffer::WithRoom(c.table, c.table.size() * 8 + (size_t{1} << 20));
     std::memset(buffer.data() + c.table.size() + 1, 'j', static_cast<size_t>(buffer.size()) - c.table.size() - 1);
