@@ -249,14 +249,15 @@ class InPlaceFill {
   }
 
   // After the last cell (the text before `rows_end` read): the text
-  // [rows_end, length) after the rows follows what waits; zeros up to size.
-  void Finish(int32_t rows_end, int32_t length, int32_t size) {
+  // [rows_end, length) after the rows follows what waits, then its zero, and
+  // with `zero_room` zeros up to size.
+  void Finish(int32_t rows_end, int32_t length, int32_t size, bool zero_room) {
     Flush(rows_end);
     const int64_t at = w_ + queue_.size();
     std::memmove(d_ + at, d_ + rows_end, static_cast<size_t>(length - rows_end));
     Drain(at);
     const int64_t end = at + (length - rows_end);
-    std::memset(d_ + end, 0, static_cast<size_t>(size - end));
+    std::memset(d_ + end, 0, static_cast<size_t>(zero_room ? size - end : 1));
   }
 
  private:
@@ -297,7 +298,7 @@ int64_t QueueRoom(int64_t waiting) {
 
 int32_t SetTemplate(const TableShape &shape, char *lpData, int32_t length, const char *lpTemp,
                     int32_t size, int32_t StartRow, int32_t StartCol, int32_t EndRow,
-                    int32_t EndCol) {
+                    int32_t EndCol, bool zero_room) {
   const int32_t temp_len = lstrlen(lpTemp);
   const int32_t literals = LiteralBytes(reinterpret_cast<const unsigned char *>(lpTemp), temp_len);
   const int32_t nb_row = shape.rows, nb_col = shape.cols;
@@ -343,7 +344,7 @@ int32_t SetTemplate(const TableShape &shape, char *lpData, int32_t length, const
     };
     const int64_t seen = WalkCells(lpData, shape, put_cell);
     for (int64_t k = seen; k < cells; ++k) put_cell(k / nb_col, k % nb_col, rows_end, 0);
-    fill.Finish(rows_end, length, size);
+    fill.Finish(rows_end, length, size, zero_room);
     return 1;
   }
   TextOut out(work.Lock(), size - 1);
@@ -369,14 +370,15 @@ int32_t SetTemplate(const TableShape &shape, char *lpData, int32_t length, const
     NoFitMsg();
     return 0;
   }
-  // The work block is zero after the text: the whole of it goes back.
-  std::memcpy(lpData, work.data(), static_cast<size_t>(size));
+  // The work block is zero after the text: the whole of it goes back, or
+  // the text and its zero.
+  std::memcpy(lpData, work.data(), static_cast<size_t>(zero_room ? size : out.length() + 1));
   return 1;
 }
 
 int32_t ZavTemplate_C(char *lpData, const char *lpTemp, int32_t size,
                       int32_t StartRow, int32_t StartCol, int32_t EndRow,
-                      int32_t EndCol, const char *lpSep) {
+                      int32_t EndCol, const char *lpSep, bool zero_room) {
   int32_t length = 0;
   if (!ValidBlock(lpData, size, &length)) return 0;
   if (!IsColRow(StartRow, StartCol, EndRow, EndCol)) return 0;
@@ -387,7 +389,7 @@ int32_t ZavTemplate_C(char *lpData, const char *lpTemp, int32_t size,
     return 0;
   }
   return SetTemplate(ShapeOf(lpData, length), lpData, length, lpTemp == nullptr ? "" : lpTemp,
-                     size, StartRow, StartCol, EndRow, EndCol);
+                     size, StartRow, StartCol, EndRow, EndCol, zero_room);
 }
 
 }  // namespace zav
