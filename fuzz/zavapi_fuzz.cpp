@@ -1,14 +1,17 @@
 // The table operations of zav.h on arbitrary bytes, zero bytes included,
-// with and without ZAV_TEXT_CHECKED, on one thread or cut into row parts.
+// with and without ZAV_TEXT_CHECKED and ZAV_NO_ZERO_FILL, on one thread or
+// cut into row parts.
 //
 // Property: no byte at or beyond table + capacity is read or written (the
 // guard after the buffer is poisoned under ASan and stays intact), the
 // cross-tab's title buffer likewise, a text that is only read (the shape's,
 // the filter's source) is read within its `length` bytes, result.length <=
 // capacity, no crash and no sanitizer report, also for a text that breaks
-// the flag's promise. Without the flag, a text holding a zero byte gives
-// ZAV_BAD_INPUT and leaves the buffer exactly as it was. Input: the operation, its mode
-// (flag, threads, separator), the spare room, four small numbers, three
+// the flag's promise. Without ZAV_TEXT_CHECKED, a text holding a zero byte
+// gives ZAV_BAD_INPUT and leaves the buffer exactly as it was. A template
+// fill that succeeds on a text without one leaves a zero after its result,
+// also when told not to zero the rest. Input: the operation, its mode
+// (flags, threads, separator), the spare room, four small numbers, three
 // clause texts each up to a zero byte, then the table's text (all the rest).
 #include <cstddef>
 #include <cstdint>
@@ -39,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const uint8_t mode = in.Byte();
   const char seps[] = {0, '\t', ';', ',', ' ', '\r', '\n', 'a'};
   const zav_options options{seps[mode / 4 % sizeof seps], mode & 2 ? 4 : 1,
-                            mode & 1 ? ZAV_TEXT_CHECKED : 0u};
+                            (mode & 1 ? ZAV_TEXT_CHECKED : 0u) |
+                                (mode & 32 ? ZAV_NO_ZERO_FILL : 0u)};
   const size_t room = in.Byte() % 64;
   const int32_t a = in.Small(), b = in.Small(), c = in.Small(), d = in.Small();
   std::vector<char> t1 = in.Text(), t2 = in.Text(), t3 = in.Text();
@@ -118,9 +122,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (result.length > capacity) std::abort();
 
   const bool has_zero = length > 0 && std::memchr(text.data(), 0, length) != nullptr;
-  if (has_zero && options.flags == 0) {
+  if (has_zero && (options.flags & ZAV_TEXT_CHECKED) == 0) {
     if (status != ZAV_BAD_INPUT) std::abort();
     if (std::memcmp(before.data(), table, capacity) != 0) std::abort();
   }
+  if (op == kTemplate && status == ZAV_OK && !has_zero &&
+      (result.length >= capacity || table[result.length] != 0))
+    std::abort();
   return 0;
 }

@@ -94,7 +94,8 @@ typedef struct zav_options {
                        cut large tables into row parts read side by side,
                        and every call checks a large table for zero bytes
                        so; the result never depends on it */
-  uint32_t flags;   /* 0 or ZAV_TEXT_CHECKED (others: ZAV_BAD_ARGUMENT) */
+  uint32_t flags;   /* 0, ZAV_TEXT_CHECKED, ZAV_NO_ZERO_FILL or both (others:
+                       ZAV_BAD_ARGUMENT) */
 } zav_options;
 
 /* The host has made sure that the text holds no zero byte (zav_table_shape
@@ -103,6 +104,16 @@ typedef struct zav_options {
  * operation. A text that holds one anyway gives results that are not
  * defined, though no byte at or beyond table + capacity is written. */
 #define ZAV_TEXT_CHECKED 1u
+
+/* The host needs none of the buffer's bytes after the zero that ends the
+ * result: zav_template then writes that zero but does not zero the rest of
+ * the buffer up to `capacity`, which is left holding anything (parts of the
+ * old text, say). Room that the result does not use is then never written,
+ * so it costs no memory where the host's pages are fresh. Without the flag
+ * the buffer is zero from the result's end up to `capacity`, as the
+ * zavlib.h export leaves it. The other functions take the flag and are not
+ * changed by it. */
+#define ZAV_NO_ZERO_FILL 2u
 
 typedef struct zav_result {
   size_t length;  /* bytes of the table's text after the call */
@@ -241,7 +252,8 @@ zav_status zav_transpose(char *table, size_t length, size_t capacity,
                          const zav_options *options, zav_result *result);
 
 /* Rewrites the cells of `range` (NULL: every cell) through the edit mask
- * `mask`, as ZAVTEMPLATE_C does. Statuses: ZAV_BAD_TEMPLATE_ROWS,
+ * `mask`, as ZAVTEMPLATE_C does; with ZAV_NO_ZERO_FILL only the zero after
+ * the new text is written past it. Statuses: ZAV_BAD_TEMPLATE_ROWS,
  * ZAV_BAD_TEMPLATE_COLUMNS, ZAV_NO_MEMORY, ZAV_NO_FIT, ZAV_BAD_INPUT. */
 zav_status zav_template(char *table, size_t length, size_t capacity, const char *mask,
                         const zav_rect *range, const zav_options *options,

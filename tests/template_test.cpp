@@ -11,6 +11,7 @@
 #include "pending.h"
 #include "template.h"
 #include "testutil.h"
+#include "zav.h"
 
 namespace zav::template_test {
 namespace {
@@ -131,6 +132,20 @@ std::string ByLookups(const std::string &repaired, int32_t sr, int32_t sc, int32
   return expected;
 }
 
+// The block that a fill through `mask` should leave: ByLookups, each cell
+// formatted on its own.
+std::string Filled(const std::string &repaired, const char *mask, int32_t sr, int32_t sc,
+                   int32_t er, int32_t ec, const char *sep = "") {
+  return ByLookups(repaired, sr, sc, er, ec, [&](const std::string &text) {
+    std::string f(std::strlen(mask) + 1, 0);
+    TextOut out(f.data(), static_cast<int32_t>(f.size()));
+    FormatTemplateCell(mask, static_cast<int32_t>(std::strlen(mask)), text.data(),
+                       static_cast<int32_t>(text.size()), out);
+    f.resize(static_cast<size_t>(out.length()));
+    return f;
+  }, sep);
+}
+
 // The cells are read in place: on ragged tables (later cells shift, rows
 // longer than the first reach past the last cell, a last row that the end
 // repair closes) the result is what looking every cell up through the cell
@@ -216,18 +231,17 @@ TEST_F(TemplateTest, InPlaceMatchesTheLookups) {
       {"LF separates", "ab\ncd\r\nef\ng\r\nh\r\n", "<X>", 0, 0, 0, 0, "\n"},
       {"more waits than the first queue", rows(20000, Block("7{TAB}x{CR}{LF}")), "<<<<<<9>>>>>>", 0, 1, 0,
        1},
+      // Nearly as much waits as the queue is reserved for: every cell gains
+      // the mask's literals, or (no field reaching it) its line end and
+      // separator.
+      {"literals on empty cells", rows(10000, Block("{TAB}{TAB}{TAB}{CR}{LF}")), "<<<<", 0, 0, 0,
+       0},
+      {"empty rows after a wide first row", std::string(998, '\t') + rows(101, "\r\n"), "X", 0, 0,
+       0, 0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string expected =
-        ByLookups(c.table, c.sr, c.sc, c.er, c.ec, [&](const std::string &text) {
-          std::string f(std::strlen(c.mask) + 1, 0);
-          TextOut out(f.data(), static_cast<int32_t>(f.size()));
-          FormatTemplateCell(c.mask, static_cast<int32_t>(std::strlen(c.mask)), text.data(),
-                             static_cast<int32_t>(text.size()), out);
-          f.resize(static_cast<size_t>(out.length()));
-          return f;
-        }, c.sep);
+    const std::string expected = Filled(c.table, c.mask, c.sr, c.sc, c.er, c.ec, c.sep);
     // Junk after the text, which must become zeros.
     GuardedBuffer buffer = GuardedBuffer::WithRoom(c.table, c.table.size() * 8 + (size_t{1} << 20));
     std::memset(buffer.data() + c.table.size() + 1, 'j', static_cast<size_t>(buffer.size()) - c.table.size() - 1);
@@ -252,6 +266,76 @@ TEST_F(TemplateTest, InPlaceMatchesTheLookups) {
       EXPECT_EQ(log_.texts(), std::vector<std::string>{"result does not fit in buffer"});
     }
   }
+}
+
+// Every capacity from one byte short of the result to well past the most
+// that the fill in place can need: the fill is rebuilt apart below that
+// most and written over the block above it, and either way gives the same
+// text, or refuses with the table as it was and the capacity it needs.
+// After the new text's zero the buffer is zero up to the capacity, or with
+// ZAV_NO_ZERO_FILL has not been written at all past the longer of the old
+// and new texts. The tables need no end repair.
+TEST_F(TemplateTest, EveryRoomGivesTheSameText) {
+  struct Table {
+    const char *what;
+    std::string text;
+    const char *sep = "";
+  };
+  const Table tables[] = {
+      // One long cell: the new text is as long as the most it can be, all
+      // but a byte.
+      {"one long cell", Block("abcdefghij{CR}{LF}")},
+      {"even rows", Block("a{TAB}bb{TAB}ccc{CR}{LF}dddd{TAB}e{TAB}{CR}{LF}")},
+      {"cells no field reaches", Block("a{TAB}b{TAB}c{CR}{LF}{CR}{LF}{CR}{LF}")},
+      {"separators become line ends", Block("a{CR}{LF}b{TAB}c{TAB}d{TAB}e{CR}{LF}{CR}{LF}")},
+      {"a bare LF after the rows", Block("ab{TAB}c{CR}{LF}d{LF}")},
+      {"LF separates", "ab\ncd\r\nef\ng\r\n", "\n"},
+  };
+  // Literals and placeholders, escapes, literals only, nothing.
+  const char *const masks[] = {"<<XXXXXXXXXX>>", "U-9", "\\X-XX", "ab\\", "", "999"};
+  const zav_rect rects[] = {{0, 0, 0, 0}, {2, 2, 3, 3}};
+  for (const Table &t : tables)
+    for (const char *mask : masks)
+      for (const zav_rect &rect : rects) {
+        SCOPED_TRACE(::testing::Message() << t.what << ", mask " << mask << ", rect "
+                                          << rect.first_row << "," << rect.first_col);
+        const std::string expected = Filled(t.text, mask, rect.first_row, rect.first_col,
+                                            rect.last_row, rect.last_col, t.sep);
+        zav_options o{};
+        o.separator = t.sep[0] != 0 ? t.sep[0] : '\t';
+        const size_t longer = std::max(t.text.size(), expected.size());
+        for (const uint32_t flags : {0u, uint32_t{ZAV_NO_ZERO_FILL}}) {
+          o.flags = flags;
+          const size_t first = std::max(t.text.size() + 1, expected.size());
+          for (size_t capacity = first; capacity <= 3 * longer + 64; ++capacity) {
+            SCOPED_TRACE(::testing::Message() << "flags " << flags << ", capacity " << capacity);
+            GuardedBuffer buffer(t.text, capacity);
+            std::memset(buffer.data() + t.text.size(), 'j', capacity - t.text.size());
+            const std::string before = buffer.raw();
+            zav_result r{};
+            const zav_status status = zav_template(buffer.data(), t.text.size(), capacity, mask,
+                                                   &rect, &o, &r);
+            ASSERT_TRUE(buffer.GuardIntact());
+            const std::string raw = buffer.raw();
+            if (capacity <= expected.size()) {
+              ASSERT_EQ(status, ZAV_NO_FIT);
+              EXPECT_EQ(r.needed, expected.size() + 1);
+              std::string as_it_was = before;
+              as_it_was[t.text.size()] = 0;
+              ASSERT_TRUE(raw == as_it_was);
+              continue;
+            }
+            ASSERT_EQ(status, ZAV_OK);
+            ASSERT_EQ(r.length, expected.size());
+            ASSERT_TRUE(raw.compare(0, expected.size() + 1, expected + '\0') == 0) << raw;
+            if (flags == 0)
+              ASSERT_EQ(raw.find_first_not_of('\0', expected.size()), std::string::npos);
+            else
+              ASSERT_TRUE(raw.compare(longer + 1, std::string::npos, before, longer + 1,
+                                      std::string::npos) == 0);
+          }
+        }
+      }
 }
 
 // The queue of the fill in place gives its bytes back in the order they

@@ -550,7 +550,7 @@ TEST_F(ZavApiTest, FilterIntoGivesTheInPlaceResult) {
   EXPECT_EQ(zav_filter_into("a\0b\r\n", 5, out.data(), 8, "", "", "", nullptr, nullptr, &r),
             ZAV_BAD_INPUT);
   zav_options flagged{};
-  flagged.flags = ZAV_TEXT_CHECKED << 1;  // no such flag
+  flagged.flags = 1u << 31;  // no such flag
   EXPECT_EQ(zav_filter_into("ab\r\n", 4, out.data(), 8, "", "", "", &flagged, nullptr, &r),
             ZAV_BAD_ARGUMENT);
   EXPECT_EQ(std::string(out.begin(), out.end()), std::string(8, 'q'));

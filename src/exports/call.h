@@ -112,11 +112,17 @@ class SeparatorScope {
 
 // Whether the options hold no flags but those defined (zav.h).
 inline bool KnownFlags(const zav_options *options) {
-  return options == nullptr || (options->flags & ~uint32_t{ZAV_TEXT_CHECKED}) == 0;
+  return options == nullptr ||
+         (options->flags & ~uint32_t{ZAV_TEXT_CHECKED | ZAV_NO_ZERO_FILL}) == 0;
 }
 // Whether the host has checked the text for zero bytes itself.
 inline bool TextChecked(const zav_options *options) {
   return options != nullptr && (options->flags & ZAV_TEXT_CHECKED) != 0;
+}
+// Whether the buffer after a rewritten table's zero is to be zero up to the
+// capacity (the host has not said that it needs none of those bytes).
+inline bool ZeroFillsRoom(const zav_options *options) {
+  return options == nullptr || (options->flags & ZAV_NO_ZERO_FILL) == 0;
 }
 
 // Who looks for zero bytes in a modern call's table (unless the host has,

@@ -110,7 +110,8 @@ zav_status zav_template(char *table, size_t length, size_t capacity, const char 
   return zav::ModernCall(table, length, capacity, options, result,
                          [&](char *buffer, int32_t size) {
                            zav::ZavTemplate_C(buffer, mask, size, r.first_row, r.first_col,
-                                              r.last_row, r.last_col, sep.text);
+                                              r.last_row, r.last_col, sep.text,
+                                              zav::ZeroFillsRoom(options));
                          });
 }
 

@@ -14,8 +14,8 @@ namespace zav {
 
 class PendingBytes {
  public:
-  // `room`: the block's bytes, a power of two, enough for twice the most
-  // that will ever wait.
+  // `room`: the block's bytes, a power of two, at least the most that will
+  // ever wait (the ring doubles up to it, never past).
   PendingBytes(char *base, int64_t room)
       : base_(base), room_(room), ring_(room < kFirstRing ? room : kFirstRing) {}
 

@@ -17,6 +17,10 @@
 // first, the rest of the template writes its literals and skips its
 // placeholders.
 //
+// A cell formatted writes the template's literals (what it writes for an
+// empty cell) and at most one byte per cell character, so it is never
+// longer than the cell by more than those literals.
+//
 // The block is read once in text order, the cells addressed as the cell
 // index addresses them (cellwalk.h), with no index of its own. When the
 // most the new text can need fits in the buffer, it is written over the
@@ -111,6 +115,13 @@ inline void Format(const unsigned char *t, int32_t temp_len, const unsigned char
   }
 }
 
+// The bytes the template writes whatever the cell: those for an empty one.
+int32_t LiteralBytes(const unsigned char *t, int32_t temp_len) {
+  int32_t n = 0;
+  Format(t, temp_len, t, 0, [&n](char) { ++n; });
+  return n;
+}
+
 }  // namespace
 
 int32_t IsColRow(int32_t StartRow, int32_t StartCol, int32_t EndRow, int32_t EndCol) {
@@ -176,15 +187,18 @@ struct Rect {
 // The block rebuilt in the caller's buffer itself, in one pass over the
 // cells. The new text is written to a small stage first, and each time the
 // stage fills, its bytes go to their place as far as the text there has been
-// read; the rest waits in the queue (PendingBytes) until more is read. A
-// formatted cell writes at most temp_len bytes and every cell one or two
-// after it, so with rect_cells formatted cells no more than
-// rect_cells * temp_len + 2 per cell ever waits; the caller reserves the
-// queue's block for that. What the new text needs is at most the cells'
-// texts (the rows' bytes less the CR of each row), plus temp_len per
-// formatted cell, plus the line ends and separators, plus the text after the
-// rows: the caller takes this path only when that fits, so the pass never
-// runs out of room after it has changed a byte.
+// read; the rest waits in the queue (PendingBytes) until more is read. What
+// waits is what the new text has gained on the old up to where the old has
+// been read: a formatted cell gains at most the template's literal bytes,
+// and a cell's end one byte on the field end it replaces (a separator
+// becomes a CR LF) or two for an empty cell that no field reaches, so with
+// rect_cells formatted cells no more than rect_cells * literals + 2 per cell
+// ever waits; the caller reserves the queue's block for that. What the new
+// text needs is at most the cells' texts (the rows' bytes less the CR of
+// each row), plus the literals per formatted cell, plus the line ends and
+// separators, plus the text after the rows: the caller takes this path only
+// when that fits, so the pass never runs out of room after it has changed a
+// byte.
 class InPlaceFill {
  public:
   InPlaceFill(char *data, const char *temp, int32_t temp_len, char *stage, int32_t stage_size,
@@ -235,14 +249,15 @@ class InPlaceFill {
   }
 
   // After the last cell (the text before `rows_end` read): the text
-  // [rows_end, length) after the rows follows what waits; zeros up to size.
-  void Finish(int32_t rows_end, int32_t length, int32_t size) {
+  // [rows_end, length) after the rows follows what waits, then its zero, and
+  // with `zero_room` zeros up to size.
+  void Finish(int32_t rows_end, int32_t length, int32_t size, bool zero_room) {
     Flush(rows_end);
     const int64_t at = w_ + queue_.size();
     std::memmove(d_ + at, d_ + rows_end, static_cast<size_t>(length - rows_end));
     Drain(at);
     const int64_t end = at + (length - rows_end);
-    std::memset(d_ + end, 0, static_cast<size_t>(size - end));
+    std::memset(d_ + end, 0, static_cast<size_t>(zero_room ? size - end : 1));
   }
 
  private:
@@ -271,11 +286,11 @@ class InPlaceFill {
 constexpr int64_t kStage = int64_t{1} << 16;
 constexpr int64_t kSmallBlock = int64_t{1} << 20;
 
-// The queue's room for a fill in place (a power of two), or 0 when that is
-// more than a block can have.
+// The queue's room for a fill in place (a power of two, at least the most
+// that can wait), or 0 when that is more than a block can have.
 int64_t QueueRoom(int64_t waiting) {
   int64_t room = 256;
-  while (room < 2 * waiting) room *= 2;
+  while (room < waiting) room *= 2;
   return room > (int64_t{1} << 31) ? 0 : room;
 }
 
@@ -283,8 +298,9 @@ int64_t QueueRoom(int64_t waiting) {
 
 int32_t SetTemplate(const TableShape &shape, char *lpData, int32_t length, const char *lpTemp,
                     int32_t size, int32_t StartRow, int32_t StartCol, int32_t EndRow,
-                    int32_t EndCol) {
+                    int32_t EndCol, bool zero_room) {
   const int32_t temp_len = lstrlen(lpTemp);
+  const int32_t literals = LiteralBytes(reinterpret_cast<const unsigned char *>(lpTemp), temp_len);
   const int32_t nb_row = shape.rows, nb_col = shape.cols;
   const int32_t rows_end = shape.end;
   const Rect rect{StartRow, StartCol, EndRow, EndCol};
@@ -294,9 +310,9 @@ int32_t SetTemplate(const TableShape &shape, char *lpData, int32_t length, const
   // written in place (InPlaceFill).
   // (The cells' texts hold at most the rows' bytes but the CR of each
   // row's end, which is a line end or, with CR as separator, a field end.)
-  const int64_t most = rows_end - static_cast<int64_t>(nb_row) + rect_cells * temp_len +
+  const int64_t most = rows_end - static_cast<int64_t>(nb_row) + rect_cells * literals +
                        static_cast<int64_t>(nb_row) * (nb_col + 1) + (length - rows_end);
-  const int64_t room = QueueRoom(rect_cells * temp_len + 2 * cells + 2);
+  const int64_t room = QueueRoom(rect_cells * literals + 2 * cells + 2);
   const int64_t stage = kStage + (rect_cells > 0 ? temp_len + 2 : 0);
   // A block no larger than the work block of a rebuild elsewhere, unless
   // small.
@@ -328,7 +344,7 @@ int32_t SetTemplate(const TableShape &shape, char *lpData, int32_t length, const
     };
     const int64_t seen = WalkCells(lpData, shape, put_cell);
     for (int64_t k = seen; k < cells; ++k) put_cell(k / nb_col, k % nb_col, rows_end, 0);
-    fill.Finish(rows_end, length, size);
+    fill.Finish(rows_end, length, size, zero_room);
     return 1;
   }
   TextOut out(work.Lock(), size - 1);
@@ -354,14 +370,15 @@ int32_t SetTemplate(const TableShape &shape, char *lpData, int32_t length, const
     NoFitMsg();
     return 0;
   }
-  // The work block is zero after the text: the whole of it goes back.
-  std::memcpy(lpData, work.data(), static_cast<size_t>(size));
+  // The work block is zero after the text: the whole of it goes back, or
+  // the text and its zero.
+  std::memcpy(lpData, work.data(), static_cast<size_t>(zero_room ? size : out.length() + 1));
   return 1;
 }
 
 int32_t ZavTemplate_C(char *lpData, const char *lpTemp, int32_t size,
                       int32_t StartRow, int32_t StartCol, int32_t EndRow,
-                      int32_t EndCol, const char *lpSep) {
+                      int32_t EndCol, const char *lpSep, bool zero_room) {
   int32_t length = 0;
   if (!ValidBlock(lpData, size, &length)) return 0;
   if (!IsColRow(StartRow, StartCol, EndRow, EndCol)) return 0;
@@ -372,7 +389,7 @@ int32_t ZavTemplate_C(char *lpData, const char *lpTemp, int32_t size,
     return 0;
   }
   return SetTemplate(ShapeOf(lpData, length), lpData, length, lpTemp == nullptr ? "" : lpTemp,
-                     size, StartRow, StartCol, EndRow, EndCol);
+                     size, StartRow, StartCol, EndRow, EndCol, zero_room);
 }
 
 }  // namespace zav

@@ -28,18 +28,20 @@ void FormatTemplateCell(const char *lpTemp, int32_t temp_len, const char *cell,
                         int32_t cell_len, TextOut &out);
 
 // Rebuilds the block of shape `shape` and text length `length` cell by
-// cell, the rectangle's cells formatted, and zeroes the buffer after the new
-// text up to `size`. 1 when done; 0 after "memory error", or after "result
+// cell, the rectangle's cells formatted, and writes a zero after the new
+// text; with `zero_room`, zeros up to `size`, else the bytes after that
+// zero hold anything. 1 when done; 0 after "memory error", or after "result
 // does not fit in buffer" with the buffer unchanged. Shows the wait cursor
 // while it works.
 int32_t SetTemplate(const TableShape &shape, char *lpData, int32_t length, const char *lpTemp,
                     int32_t size, int32_t StartRow, int32_t StartCol, int32_t EndRow,
-                    int32_t EndCol);
+                    int32_t EndCol, bool zero_room);
 
-// The export's body (see zavlib.h for its contract).
+// The export's body (see zavlib.h for its contract); without `zero_room`,
+// the buffer after the new text's zero is left as SetTemplate leaves it.
 int32_t ZavTemplate_C(char *lpData, const char *lpTemp, int32_t size,
                       int32_t StartRow, int32_t StartCol, int32_t EndRow,
-                      int32_t EndCol, const char *lpSep);
+                      int32_t EndCol, const char *lpSep, bool zero_room);
 
 }  // namespace zav
 
