@@ -219,7 +219,7 @@ int CrossTab(Args &args) {
   }
   Table table = ReadTable(file, Access::kRead, SeparatorByte(sep));
   TakeHeader(table.text, header);
-  const zav_options o = OptionsFor(sep, threads);
+  const zav_options o = CheckedOptionsFor(sep, threads);
   // The title line is at most as long as the table. Its buffer is left
   // uninitialised, so that only the bytes written take memory; the body
   // gets a little room, and more when the library asks for it.

@@ -89,7 +89,7 @@ int InsertRow(Args &args) {
   const std::string sep = args.Separator();
   Table target, source;
   TwoFiles(args, &target, &source);
-  const zav_options o = OptionsFor(sep);
+  const zav_options o = CheckedOptionsFor(sep);
   return RunInsert(target, source.text.size() + 64,
                    [&](char *t, size_t length, size_t capacity, zav_result *r) {
                      return zav_insert_row(t, length, capacity, at, source.text.data(),
@@ -105,7 +105,7 @@ int InsertCol(Args &args) {
   TwoFiles(args, &target, &source);
   // Where the new column goes is decided by the first row's fields.
   WarnIfRagged(target.text, SeparatorByte(sep));
-  const zav_options o = OptionsFor(sep);
+  const zav_options o = CheckedOptionsFor(sep);
   return RunInsert(target, source.text.size() + Lines(target.text) + 64,
                    [&](char *t, size_t length, size_t capacity, zav_result *r) {
                      return zav_insert_column(t, length, capacity, at, source.text.data(),
@@ -121,7 +121,7 @@ int ConstCol(Args &args) {
   Table target = ReadWholeTable(words[0], "insert");
   const std::string &text = words[1];
   WarnIfRagged(target.text, SeparatorByte(sep));
-  const zav_options o = OptionsFor(sep);
+  const zav_options o = CheckedOptionsFor(sep);
   return RunInsert(target, (text.size() + 1) * Lines(target.text) + 64,
                    [&](char *t, size_t length, size_t capacity, zav_result *r) {
                      return zav_insert_constant_column(t, length, capacity, at, text.data(),

@@ -33,10 +33,9 @@ constexpr char kUsage[] =
     "  --cols A:B   first and last column (default 0:0, all columns)\n"
     "  -t SEP       field separator: one character, \\t or tab (default TAB)\n";
 
-// The options of the command's calls: the result is written out by its
-// length, so the room after it need not be zeroed, and stays untouched.
-zav_options TemplateOptions(const std::string &sep) {
-  zav_options o = OptionsFor(sep);
+// The command's calls with `o`: the result is written out by its length,
+// so the room after it need not be zeroed, and stays untouched.
+zav_options WithoutZeroFill(zav_options o) {
   o.flags |= ZAV_NO_ZERO_FILL;
   return o;
 }
@@ -53,7 +52,7 @@ size_t Room(std::string_view text, char sep, const std::string &mask) {
 // the rows of the range miss are written as they are.
 void TemplateInBlocks(const std::string &file, const std::string &mask, const zav_rect &range,
                       const std::string &sep) {
-  const zav_options o = TemplateOptions(sep);
+  const zav_options o = WithoutZeroFill(OptionsFor(sep));
   {
     char none[1] = {0};
     const zav_status status = zav_template(none, 0, 1, mask.c_str(), &range, &o, nullptr);
@@ -100,7 +99,7 @@ int Template(Args &args) {
   }
   Table table = ReadTable(file, Access::kRewrite, SeparatorByte(sep));
   // The mask's literals may be added to every cell.
-  const zav_options o = TemplateOptions(sep);
+  const zav_options o = WithoutZeroFill(CheckedOptionsFor(sep));
   const zav_rect range{srow, scol, erow, ecol};
   const size_t room = Room(table.text.view(), SeparatorByte(sep), mask);
   const Text out = RunTable(std::move(table.text), room,

@@ -36,7 +36,7 @@ int Transpose(Args &args) {
                          table.text.begin(), table.text.begin() + static_cast<long>(first_row), s));
   // The table's own text is the library's buffer, so a large table is never
   // copied.
-  const zav_options o = OptionsFor(sep, threads);
+  const zav_options o = CheckedOptionsFor(sep, threads);
   const Text out = RunTable(std::move(table.text), room,
                                    [&](char *t, size_t length, size_t capacity, zav_result *r) {
                                      return zav_transpose(t, length, capacity, &o, r);
