@@ -373,7 +373,9 @@ std::string WithCrLf(const std::string &lf) {
 }
 
 // How a table gets in: mapped files (read in place, or copied for the
-// commands that rewrite), LF and CR LF text, files without a last line end
+// commands that rewrite, and again for a result longer than the table: both
+// copies let the source's pages go as they go), LF and CR LF text, files
+// without a last line end
 // (also of a whole number of pages, where the mapping itself has no byte
 // after the text), a file of several MiB that the input passes cut into
 // parts, and standard input. The file itself never changes.
@@ -395,7 +397,7 @@ TEST_F(ZavCliTest, InputPathEdgeCases) {
     for (const std::vector<std::string> &command :
          {std::vector<std::string>{"sum", "--threads", "3"}, {"stats", "--cols", "1:1"},
           {"search", "--part", "7"}, {"sql", "--where", "1>500", "--select", "3,1"},
-          {"sql", "--select", "distinct 3"}, {"transpose"}}) {
+          {"sql", "--select", "distinct 3"}, {"transpose"}, {"template", "(X)"}}) {
       std::vector<std::string> lf_args = command, crlf_args = command;
       lf_args.push_back(name + ".lf");
       crlf_args.push_back(name + ".crlf");

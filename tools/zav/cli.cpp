@@ -28,6 +28,22 @@ constexpr uint64_t kMaxText = static_cast<uint64_t>(INT32_MAX) - 1;
 // The end repair's CR LF and zero: the least room a table is called with.
 constexpr size_t kRepairRoom = 3;
 
+// A copy of a whole text goes piece by piece, and each piece of the source
+// is let go once copied (Pages::Discard), so that the process never holds
+// the text twice.
+constexpr size_t kPiece = size_t{1} << 20;
+
+// Copies src[0, n) to dst piece by piece, calling done(offset, length) for
+// each piece copied.
+template <class Done>
+void CopyInPieces(const char *src, size_t n, char *dst, const Done &done) {
+  for (size_t at = 0; at < n; at += kPiece) {
+    const size_t piece = std::min(kPiece, n - at);
+    std::memcpy(dst + at, src + at, piece);
+    done(at, piece);
+  }
+}
+
 InputError TooLarge(const std::string &what) {
   return InputError{what + ": input of 2 GB or more; tables must be smaller than 2 GB"};
 }
@@ -163,7 +179,9 @@ void Text::DropPrefix(size_t n) {
 void Text::Reserve(size_t bytes) {
   if (capacity() >= bytes) return;
   Pages pages = Pages::Allocate(bytes);
-  std::memcpy(pages.data(), data(), size_);
+  CopyInPieces(data(), size_, pages.data(), [&](size_t at, size_t n) {
+    if (pages_) pages_.Discard(offset_ + at, n);
+  });
   pages_ = std::move(pages);
   owned_ = std::string();  // its memory goes back
   offset_ = 0;
@@ -259,11 +277,11 @@ Probe ProbeText(const char *text, const Cut &cut, std::vector<Probe> *parts) {
   return r;
 }
 
-// Copies the n bytes at src to dst with a CR put before every LF; dst has
-// room for them, the CRs and 16 bytes more. Writes nothing beyond the copy
-// when n is 32 or more: the last bytes are copied one by one, over what
-// the blocks wrote past their end.
-void ToCrLf(const char *src, size_t n, char *dst) {
+// Copies the n bytes at src to dst with a CR put before every LF and
+// returns the bytes written; dst has room for them, the CRs and 16 bytes
+// more. Writes nothing beyond the copy when n is 32 or more: the last bytes
+// are copied one by one, over what the blocks wrote past their end.
+size_t ToCrLf(const char *src, size_t n, char *dst) {
   size_t i = 0, o = 0;
 #if defined(__SSE2__)
   // A block goes out whole; at each LF the CR is written and the rest of
@@ -286,6 +304,7 @@ void ToCrLf(const char *src, size_t n, char *dst) {
     if (src[i] == '\n') dst[o++] = '\r';
     dst[o++] = src[i];
   }
+  return o;
 }
 
 // The whole of a file that cannot be mapped (a pipe, a terminal), read into
@@ -420,7 +439,12 @@ Table ReadTableShaped(const std::string &path, Access access, char sep, zav_shap
       std::vector<size_t> at(cut.parts, 0);
       for (size_t i = 1; i < cut.parts; ++i) at[i] = at[i - 1] + cut.End(i - 1) - cut.Begin(i - 1) + parts[i - 1].line_feeds;
       SideBySide(cut.parts, [&](size_t i) {
-        ToCrLf(bytes.data() + cut.Begin(i), cut.End(i) - cut.Begin(i), crlf.data() + at[i]);
+        size_t to = at[i];
+        for (size_t from = cut.Begin(i); from < cut.End(i); from += kPiece) {
+          const size_t piece = std::min(kPiece, cut.End(i) - from);
+          to += ToCrLf(bytes.data() + from, piece, crlf.data() + to);
+          bytes.Discard(from, piece);
+        }
       });
       t.text = Text(std::move(crlf), length);
       return t;
@@ -429,7 +453,9 @@ Table ReadTableShaped(const std::string &path, Access access, char sep, zav_shap
   if (bytes.mapped() && (access == Access::kRewrite || bytes.size() < n + kRepairRoom)) {
     Pages copy = Pages::Allocate(n + n / 8 + 4096);
     SideBySide(cut.parts, [&](size_t i) {
-      std::memcpy(copy.data() + cut.Begin(i), bytes.data() + cut.Begin(i), cut.End(i) - cut.Begin(i));
+      CopyInPieces(bytes.data() + cut.Begin(i), cut.End(i) - cut.Begin(i),
+                   copy.data() + cut.Begin(i),
+                   [&](size_t at, size_t piece) { bytes.Discard(cut.Begin(i) + at, piece); });
     });
     bytes = std::move(copy);
   }

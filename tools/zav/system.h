@@ -73,6 +73,13 @@ class Pages {
   // part of it. Nothing for other pages, and on Windows. A page written
   // before this call would lose what was written: call it before.
   void ForgetReadPages();
+  // The bytes [offset, offset + length) are no longer needed: the whole
+  // pages among them leave the process (a mapped file's stay cached by the
+  // system), so that a copy made piece by piece never holds the text twice.
+  // What those pages then read as is undefined; the bytes of the pages at
+  // either end, which the range only partly covers, stay. Nothing on
+  // Windows.
+  void Discard(size_t offset, size_t length);
 
   char *data() const { return data_; }
   // The bytes that may be read and written from data().

@@ -143,6 +143,14 @@ void Pages::ForgetReadPages() {
   if (kind_ == Kind::kMapped) madvise(region_, region_size_, MADV_DONTNEED);
 }
 
+void Pages::Discard(size_t offset, size_t length) {
+  if (kind_ == Kind::kNone || length == 0) return;
+  const uintptr_t page = PageSize();
+  const auto from = reinterpret_cast<uintptr_t>(data_ + offset);
+  const uintptr_t begin = RoundUp(from, page), end = (from + length) / page * page;
+  if (end > begin) madvise(reinterpret_cast<void *>(begin), end - begin, MADV_DONTNEED);
+}
+
 Pages Pages::Allocate(size_t bytes) {
   Pages p;
   p.region_ = Reserve(bytes, &p.region_size_, &p.data_);

@@ -89,6 +89,7 @@ Pages Pages::Allocate(size_t bytes) {
 
 // The system trims a process's pages itself when memory runs short.
 void Pages::ForgetReadPages() {}
+void Pages::Discard(size_t, size_t) {}
 
 // The view ends with the file's last page: the bytes after the file are
 // those that page leaves. `room` is the caller's to check against size().
