@@ -30,18 +30,11 @@ constexpr size_t kRepairRoom = 3;
 
 // A copy of a whole text goes piece by piece, and each piece of the source
 // is let go once copied (Pages::Discard), so that the process never holds
-// the text twice.
-constexpr size_t kPiece = size_t{1} << 20;
-
-// Copies src[0, n) to dst piece by piece, calling done(offset, length) for
-// each piece copied.
-template <class Done>
-void CopyInPieces(const char *src, size_t n, char *dst, const Done &done) {
-  for (size_t at = 0; at < n; at += kPiece) {
-    const size_t piece = std::min(kPiece, n - at);
-    std::memcpy(dst + at, src + at, piece);
-    done(at, piece);
-  }
+// the text twice: f(offset, length) for each piece of [0, n), in order.
+template <class F>
+void InPieces(size_t n, const F &f) {
+  constexpr size_t kPiece = size_t{1} << 20;
+  for (size_t at = 0; at < n; at += kPiece) f(at, std::min(kPiece, n - at));
 }
 
 InputError TooLarge(const std::string &what) {
@@ -179,7 +172,8 @@ void Text::DropPrefix(size_t n) {
 void Text::Reserve(size_t bytes) {
   if (capacity() >= bytes) return;
   Pages pages = Pages::Allocate(bytes);
-  CopyInPieces(data(), size_, pages.data(), [&](size_t at, size_t n) {
+  InPieces(size_, [&](size_t at, size_t n) {
+    std::memcpy(pages.data() + at, data() + at, n);
     if (pages_) pages_.Discard(offset_ + at, n);
   });
   pages_ = std::move(pages);
@@ -439,12 +433,12 @@ Table ReadTableShaped(const std::string &path, Access access, char sep, zav_shap
       std::vector<size_t> at(cut.parts, 0);
       for (size_t i = 1; i < cut.parts; ++i) at[i] = at[i - 1] + cut.End(i - 1) - cut.Begin(i - 1) + parts[i - 1].line_feeds;
       SideBySide(cut.parts, [&](size_t i) {
+        const size_t begin = cut.Begin(i);
         size_t to = at[i];
-        for (size_t from = cut.Begin(i); from < cut.End(i); from += kPiece) {
-          const size_t piece = std::min(kPiece, cut.End(i) - from);
-          to += ToCrLf(bytes.data() + from, piece, crlf.data() + to);
-          bytes.Discard(from, piece);
-        }
+        InPieces(cut.End(i) - begin, [&](size_t from, size_t n) {
+          to += ToCrLf(bytes.data() + begin + from, n, crlf.data() + to);
+          bytes.Discard(begin + from, n);
+        });
       });
       t.text = Text(std::move(crlf), length);
       return t;
@@ -453,9 +447,11 @@ Table ReadTableShaped(const std::string &path, Access access, char sep, zav_shap
   if (bytes.mapped() && (access == Access::kRewrite || bytes.size() < n + kRepairRoom)) {
     Pages copy = Pages::Allocate(n + n / 8 + 4096);
     SideBySide(cut.parts, [&](size_t i) {
-      CopyInPieces(bytes.data() + cut.Begin(i), cut.End(i) - cut.Begin(i),
-                   copy.data() + cut.Begin(i),
-                   [&](size_t at, size_t piece) { bytes.Discard(cut.Begin(i) + at, piece); });
+      const size_t begin = cut.Begin(i);
+      InPieces(cut.End(i) - begin, [&](size_t at, size_t n) {
+        std::memcpy(copy.data() + begin + at, bytes.data() + begin + at, n);
+        bytes.Discard(begin + at, n);
+      });
     });
     bytes = std::move(copy);
   }
