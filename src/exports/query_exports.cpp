@@ -1,7 +1,5 @@
 // Query filter export: an adapter over zav_filter. The order-by text is
 // trimmed of spaces in the host's buffer, as the legacy contract has it.
-#include <cstring>
-
 #include "call.h"
 #include "datablock.h"
 #include "zav.h"
